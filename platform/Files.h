@@ -1,0 +1,53 @@
+// Files and folders by Windows path: attributes, listings with attribute masks, folders, rename.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+enum FileAttribute : uint32_t {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSysFile = 0x04,
+    faVolumeID = 0x08,
+    faDirectory = 0x10,
+    faArchive = 0x20,
+};
+
+// Whether a listing with this mask yields an entry with these attributes: every entry except
+// one that carries hidden, system, volume label or folder while the mask lacks it.
+bool listingIncludes(uint32_t attributes, uint32_t mask);
+
+// Attributes of a path; nothing when it does not exist.
+std::optional<uint32_t> getFileAttributes(std::string_view winPath);
+// Writes read-only (owner write bit), hidden, system and archive (user.DOSATTRIB). Where the
+// file system has no extended attributes, hidden, system and archive are left quietly.
+std::error_code setFileAttributes(std::string_view winPath, uint32_t attributes);
+
+bool fileExists(std::string_view winPath);       // exists and is no folder
+bool directoryExists(std::string_view winPath);  // exists and is a folder
+std::optional<uint64_t> fileSize(std::string_view winPath);
+std::error_code createDirectory(std::string_view winPath);  // one level
+std::error_code renameFile(std::string_view from, std::string_view to);
+
+struct DirEntry {
+    std::string name;  // code page 1250
+    // Always holds faDirectory and, for names beginning with ".", faHidden. The bits of
+    // user.DOSATTRIB are read only when the mask needs them to exclude entries, and
+    // faReadOnly only when sizes are asked for.
+    uint32_t attributes = 0;
+    uint64_t size = 0;  // 0 unless sizes are asked for
+};
+
+// The entries of a folder, as a listing of folder + "*.*" with the attribute mask yields them:
+// "." and ".." included, unsorted. The folder may be given with or without its trailing "\".
+// An error when the folder cannot be listed.
+std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
+                           std::vector<DirEntry>& entries);
+
+} // namespace platform

@@ -1,0 +1,31 @@
+// Message boxes: a window where there is a display (supplied by the form layer), else a line
+// on standard error, and for a question one line read from standard input.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace platform {
+
+enum class MessageBoxButtons { Ok, YesNo };
+enum class MessageBoxIcon { None, Information, Error };
+enum class MessageBoxResult { Ok, Yes, No };
+
+// Shows a message box without owner window and returns how it was closed. Texts are code
+// page 1250.
+MessageBoxResult messageBox(std::string_view text, std::string_view caption,
+                            MessageBoxButtons buttons = MessageBoxButtons::Ok,
+                            MessageBoxIcon icon = MessageBoxIcon::None);
+
+// The console form: "caption: text" on standard error; a Yes/No question answers Yes to a
+// line of y, yes, a or ano in any case, No to anything else and to the end of input.
+MessageBoxResult consoleMessageBox(std::string_view text, std::string_view caption,
+                                   MessageBoxButtons buttons, MessageBoxIcon icon);
+
+using MessageBoxHandler = std::function<MessageBoxResult(
+    std::string_view text, std::string_view caption, MessageBoxButtons, MessageBoxIcon)>;
+// Replaces the form that messageBox uses (the form layer installs its window form; tests
+// install a recorder). An empty handler restores the console form. Returns the previous one.
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
+
+} // namespace platform

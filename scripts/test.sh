@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the project twice (plain, and with the address and
+# undefined-behaviour sanitizers) and runs every test in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+for config in build:OFF build-asan:ON; do
+  dir=${config%%:*}
+  sanitize=${config##*:}
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANA_SANITIZE="$sanitize" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" </dev/null)
+done
