@@ -1,0 +1,86 @@
+// The application object: one per program. Owns the backend, knows the forms, runs the
+// message loop, and reports exceptions that escape event handlers.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/Types.h"
+
+namespace ui {
+
+class Backend;
+class Form;
+
+enum class BackendKind {
+    Auto,     // FLTK when DISPLAY is set, headless otherwise
+    Fltk,     // a real window
+    Headless  // an in-memory pixel buffer (tests)
+};
+
+class Application : public Object {
+public:
+    Application();
+    ~Application() override;
+
+    std::string Title;  // code page 1250
+
+    // Chooses and starts the backend. With the FLTK backend, message boxes become windows.
+    // Calling it again with another kind replaces the backend (tests); forms must be made
+    // after it.
+    void Initialize(BackendKind kind = BackendKind::Auto);
+    bool initialized() const { return backend_ != nullptr; }
+    Backend& backend();
+    bool headless() const;
+
+    // Shows the main form (the first form made) and handles events until Terminate. The
+    // headless backend also returns when nothing could ever arrive (no posted call, no fd).
+    void Run();
+    // Handles every pending event once, without waiting, and repaints what changed.
+    void ProcessMessages();
+    // Ends the message loop after the current handler has returned; during a nested
+    // ProcessMessages it is only noted.
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    // Un-minimises the main window.
+    void Restore();
+
+    // The standard error report: a message box with the exception's text, error icon, OK.
+    // The program goes on.
+    void HandleException(const std::exception& e);
+    void ShowException(const std::exception& e);
+    // Runs an event handler; an exception it throws goes to HandleException.
+    void guard(const std::function<void()>& handler);
+
+    // Calls onReadable (through guard) whenever fd has data, from the message loop.
+    void watchFd(int fd, std::function<void()> onReadable);
+    void unwatchFd(int fd);
+    // Queues a call for the message loop, as posting a message would (runs through guard).
+    void post(std::function<void()> call);
+
+    Form* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
+    const std::vector<Form*>& forms() const { return forms_; }
+
+    // Back to a fresh state: forms forgotten, not terminated (tests).
+    void reset();
+
+private:
+    friend class Form;
+    void addForm(Form* f);
+    void removeForm(Form* f);
+    void syncForms();
+    bool runPosted();
+
+    std::unique_ptr<Backend> backend_;
+    std::vector<Form*> forms_;
+    std::vector<std::function<void()>> posted_;
+    bool terminated_ = false;
+};
+
+// The program's application object.
+Application& application();
+
+} // namespace ui

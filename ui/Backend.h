@@ -1,0 +1,54 @@
+// What a backend provides: windows for forms, the event source, text measuring. Made by
+// one factory; the form code is the same on every backend.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "ui/Application.h"
+#include "ui/Bitmap.h"
+
+namespace ui {
+
+class Form;
+
+struct Size {
+    int width = 0, height = 0;
+};
+
+// The window of one form. Painting happens in the peer; state stays in the form.
+class WindowPeer {
+public:
+    virtual ~WindowPeer() = default;
+    virtual void show() = 0;      // centred on the screen, fixed size, not resizable
+    virtual void hide() = 0;
+    virtual void raise() = 0;
+    virtual void restore() = 0;   // un-minimise
+    // Paints the rectangle again from the form's state (form colour, then controls).
+    virtual void invalidate(const Rect& r) = 0;
+    // Draws part of a bitmap straight onto the window at x, y (the canvas).
+    virtual void drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) = 0;
+    virtual Color pixel(int x, int y) const = 0;
+    // A windowed control's state changed (text, items, focus); native widgets follow it.
+    virtual void controlChanged(Control& c) = 0;
+    virtual void focus(Control* c) = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual BackendKind kind() const = 0;
+    virtual std::unique_ptr<WindowPeer> createWindow(Form& form) = 0;
+    // Handles pending events; with wait, first waits for at least one.
+    virtual void processEvents(bool wait) = 0;
+    virtual void watchFd(int fd, std::function<void()> onReadable) = 0;
+    virtual void unwatchFd(int fd) = 0;
+    // Size of a UTF-8 text in the form font (MS Sans Serif 8 point stand-in).
+    virtual Size textSize(std::string_view utf8, bool bold) const = 0;
+};
+
+// The one factory: Auto picks FLTK when DISPLAY is set, headless otherwise.
+std::unique_ptr<Backend> makeBackend(BackendKind kind);
+
+} // namespace ui

@@ -1,0 +1,59 @@
+// A folder list box: the root of the drive, each ancestor, the current folder (open), then
+// its sub-folders indented. Paths are Windows paths in code page 1250.
+#pragma once
+
+#include <vector>
+
+#include "ui/Control.h"
+
+namespace ui {
+
+class DriveComboBox;
+
+class DirectoryListBox : public Control {
+public:
+    DirectoryListBox(Form& owner, std::string name);
+    NotifyEvent OnChange;
+    int ItemHeight = 16;
+
+    struct Item {
+        std::string text;   // shown text: "C:\" for the root, else the folder's name
+        std::string path;   // the folder's full path
+        int level = 0;      // indentation step
+        bool open = false;  // root, ancestors and the current folder
+    };
+
+    // The current folder: "C:\" for a root, "C:\GAMES\Demo" below it (no trailing "\").
+    const std::string& Directory() const { return directory_; }
+    // Moves to a folder; the drive letter is shown upper-case, a trailing "\" is dropped
+    // (not from a root). When it changes, the folder list is read anew, the drive becomes
+    // that drive's current folder, a linked drive box shows its drive, and OnChange runs.
+    void SetDirectory(std::string winPath);
+    // Reads the sub-folders of the current folder again.
+    void Update();
+
+    const std::vector<Item>& Items() const { return items_; }
+    // The highlighted entry (the current folder unless the user moved the highlight).
+    int ItemIndex = -1;
+    // What a double-click (or Enter) on entry `index` does: moves to that folder.
+    void OpenItem(int index);
+
+    DriveComboBox* driveBox() const { return driveBox_; }
+
+    ControlKind kind() const override { return ControlKind::DirectoryListBox; }
+    bool focusable() const override { return true; }
+    std::string paintKey() const override;
+
+    // The per-drive "current folder" of this machine folder, which a drive change returns to
+    // (initially the drive's root; the process's own folder on its drive).
+    static std::string currentFolderOf(char drive);
+
+private:
+    friend class DriveComboBox;
+    void readItems();
+    std::string directory_;
+    std::vector<Item> items_;
+    DriveComboBox* driveBox_ = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,104 @@
+// A top-level window: its properties, its controls in creation order, and the events the
+// backend (or a test) feeds into it. Mouse events are routed by hit-testing the controls.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/Canvas.h"
+#include "ui/Control.h"
+
+namespace ui {
+
+class WindowPeer;
+
+enum class FormStyle { Normal, StayOnTop };
+
+class Form : public Object {
+public:
+    // Registers the form with the application; the first form made is the main form.
+    // className is the window class (X11 WM_CLASS), e.g. "TForm1".
+    explicit Form(std::string className);
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    std::string ClassName;
+    std::string Caption;  // code page 1250
+    int ClientWidth = 300, ClientHeight = 200;
+    ui::FormStyle FormStyle = ui::FormStyle::Normal;
+    bool KeyPreview = false;
+    ui::Color Color = clBtnFace;
+
+    NotifyEvent OnShow;
+    KeyEvent OnKeyDown;
+
+    // Creates a control owned by the form; controls are kept in creation order.
+    template <class T>
+    T* add(std::string name) {
+        auto control = std::make_unique<T>(*this, std::move(name));
+        T* raw = control.get();
+        owned_.push_back(std::move(control));
+        return raw;
+    }
+    const std::vector<Control*>& controls() const { return controls_; }
+    Control* findControl(const std::string& name) const;
+
+    // Shows the window (centred on the screen, fixed size) and runs OnShow when it was hidden.
+    void Show();
+    void Hide();
+    void BringToFront();
+    bool Visible() const { return visible_; }
+    // Paints the whole window again (controls over the form colour).
+    void Repaint();
+
+    // Drawing straight onto the window (Canvas.draw, Canvas.copyRect).
+    ui::Canvas Canvas{*this};
+
+    // The control with the keyboard focus, or nullptr.
+    Control* ActiveControl() const { return active_; }
+    void SetFocus(Control* control);
+
+    // --- events, fed in by the backend or by a test (client coordinates) ---
+    // The control that a mouse event at x, y goes to: the top-most visible, enabled control
+    // there (windowed controls above images and labels), or nullptr for the bare form.
+    Control* controlAt(int x, int y) const;
+    void mouseDown(MouseButton button, ShiftState shift, int x, int y);
+    void mouseMove(ShiftState shift, int x, int y);
+    void mouseUp(MouseButton button, ShiftState shift, int x, int y);
+    // Down and up at the same point.
+    void click(int x, int y, MouseButton button = MouseButton::Left);
+    // A key pressed (Windows virtual key code): key preview, then the focused control, then
+    // the form. Returns whether something took the key.
+    bool keyDown(int key, ShiftState shift = 0);
+    // The window's close box: the main form ends the program, any other form hides.
+    void closeBox();
+
+    // Colour of a pixel of the window's client area as it is now shown.
+    ui::Color pixel(int x, int y) const;
+
+    // --- for the backends ---
+    // Repaints what changed since the last paint (controls whose look or place changed).
+    void sync();
+    WindowPeer* peer() const { return peer_.get(); }
+    void invalidate(const Rect& r);
+
+private:
+    friend class Control;
+    void attach(Control* c) { controls_.push_back(c); }
+    void detach(Control* c);
+    void ensurePeer();
+    Control* mouseTarget(int x, int y) const;
+
+    std::vector<std::unique_ptr<Control>> owned_;
+    std::vector<Control*> controls_;
+    std::vector<std::pair<Control*, std::pair<Rect, std::string>>> painted_;
+    std::unique_ptr<WindowPeer> peer_;
+    bool visible_ = false;
+    Control* active_ = nullptr;
+    Control* captured_ = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,19 @@
+// A horizontal progress bar from Min to Max; a Position beyond the range shows an end.
+#pragma once
+
+#include "ui/Control.h"
+
+namespace ui {
+
+class ProgressBar : public Control {
+public:
+    using Control::Control;
+    int Min = 0, Max = 100, Position = 0;
+
+    ControlKind kind() const override { return ControlKind::ProgressBar; }
+    std::string paintKey() const override;
+    // Filled width in pixels inside a frame of `inner` pixels, Position clamped to the range.
+    int filledWidth(int inner) const;
+};
+
+} // namespace ui

@@ -1,0 +1,61 @@
+// Small value types and event signatures shared by every part of the form layer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace ui {
+
+// A rectangle as the old form library kept it: right and bottom are exclusive.
+struct Rect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int width() const { return Right - Left; }
+    int height() const { return Bottom - Top; }
+    bool empty() const { return Right <= Left || Bottom <= Top; }
+    bool contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
+    Rect intersect(const Rect& o) const;
+    bool operator==(const Rect&) const = default;
+};
+inline Rect bounds(int left, int top, int width, int height) {
+    return {left, top, left + width, top + height};
+}
+
+// 0x00RRGGBB.
+using Color = uint32_t;
+constexpr Color clBlack = 0x000000;
+constexpr Color clWhite = 0xFFFFFF;
+constexpr Color clBtnFace = 0xC0C0C0;
+constexpr Color clBtnShadow = 0x808080;
+constexpr Color clHighlight = 0x000080;
+constexpr Color clWindow = 0xFFFFFF;
+constexpr uint8_t red(Color c) { return (c >> 16) & 0xFF; }
+constexpr uint8_t green(Color c) { return (c >> 8) & 0xFF; }
+constexpr uint8_t blue(Color c) { return c & 0xFF; }
+constexpr Color rgb(uint8_t r, uint8_t g, uint8_t b) { return (Color(r) << 16) | (Color(g) << 8) | b; }
+
+enum class MouseButton { Left, Right, Middle };
+
+// Shift state of keys and mouse buttons, a set of these bits.
+using ShiftState = unsigned;
+constexpr ShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32,
+                     ssDouble = 64;
+
+// Windows virtual key codes the programs look at; letters and digits are their upper-case
+// ASCII codes.
+constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_ESCAPE = 27, VK_SPACE = 32,
+              VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_DELETE = 46, VK_F1 = 112;
+
+// Common base of forms, controls and the application: the sender of every event.
+class Object {
+public:
+    virtual ~Object() = default;
+};
+
+using NotifyEvent = std::function<void(Object* Sender)>;
+// X and Y are relative to the control that receives the event.
+using MouseEvent = std::function<void(Object* Sender, MouseButton Button, ShiftState Shift, int X, int Y)>;
+using MouseMoveEvent = std::function<void(Object* Sender, ShiftState Shift, int X, int Y)>;
+// Setting Key to 0 swallows the key: the focused control does not receive it afterwards.
+using KeyEvent = std::function<void(Object* Sender, int& Key, ShiftState Shift)>;
+
+} // namespace ui
