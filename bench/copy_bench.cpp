@@ -1,0 +1,153 @@
+// Copy and scan speed of TXCopy against cp -r and du -sb on a generated tree of about 500 MiB.
+//
+// Build and run (not part of ctest):
+//   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench -j2 --target copy_bench
+//   build-bench/bench/copy_bench [runs] [folder for the temporary tree]
+// The tree lies in a fresh temporary folder (under $TMPDIR by default) and is removed at the
+// end. The page cache is not dropped: the figures are for a warm cache.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "copyengine/XCopy.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int FileCount = 2000;
+constexpr uint64_t MaxFileSize = 2 * 1024 * 1024;
+
+// Folders nested up to four deep, some of them left empty.
+std::vector<fs::path> makeFolders(const fs::path& root, std::mt19937_64& random) {
+    std::vector<fs::path> folders{root};
+    for (int i = 0; i < 160; ++i) {
+        const fs::path& parent = folders[random() % folders.size()];
+        if (std::distance(root.begin(), root.end()) + 4 < std::distance(parent.begin(), parent.end()))
+            continue;
+        folders.push_back(parent / ("folder" + std::to_string(i)));
+        fs::create_directories(folders.back());
+    }
+    return folders;
+}
+
+uint64_t makeTree(const fs::path& root) {
+    std::mt19937_64 random(1998);
+    std::vector<fs::path> folders = makeFolders(root, random);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<char> bytes(MaxFileSize);
+    for (auto& b : bytes)
+        b = static_cast<char>(random());
+    uint64_t total = 0;
+    // Sizes from 0 to 2 MiB, most of them small: a mean near 256 KiB.
+    for (int i = 0; i < FileCount; ++i) {
+        uint64_t size = static_cast<uint64_t>(MaxFileSize * std::pow(unit(random), 7.0));
+        // Every tenth folder stays empty.
+        size_t slot = random() % folders.size();
+        if (slot % 10 == 9)
+            slot = 0;
+        std::ofstream(folders[slot] / ("file" + std::to_string(i) + ".dat"), std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(size));
+        total += size;
+    }
+    return total;
+}
+
+double seconds(const std::function<void()>& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs a tool with its argument vector, no shell, its output thrown away.
+void runTool(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", argv[0]);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+void linkDrive(const fs::path& machine, char letter, const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::create_directories(machine / "dosdevices");
+    fs::create_directory_symlink(folder, machine / "dosdevices" / (std::string(1, letter) + ":"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    fs::path base = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
+    std::string pattern = (base / "copy-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    fs::path root = pattern;
+    // The benchmark's own machine folder: E: is the generated CD, C: the target disk.
+    setenv("ORVANA_PREFIX", (root / "machine").c_str(), 1);
+    linkDrive(root / "machine", 'e', root / "cd");
+    linkDrive(root / "machine", 'c', root / "disk");
+
+    uint64_t total = makeTree(root / "cd" / "tree");
+    std::printf("tree: %d files, %.1f MiB, in %s\n", FileCount, total / 1048576.0, root.c_str());
+
+    std::vector<double> txcopy, cp, scan, du;
+    for (int run = 0; run < runs; ++run) {
+        TXCopy copy(XCopyVariant::Viewer);
+        int64_t blocks = 0;
+        copy.OnZmenaSize = [&](TXCopy*, int64_t, int64_t) { ++blocks; };
+        int64_t scanned = 0;
+        scan.push_back(seconds([&] { scanned = copy.ScanSource("E:\\tree\\"); }));
+        du.push_back(seconds([&] { runTool({"du", "-sb", (root / "cd" / "tree").string()}); }));
+        if (scanned != static_cast<int64_t>(total)) {
+            std::fprintf(stderr, "scan gave %lld, expected %llu\n", static_cast<long long>(scanned),
+                         static_cast<unsigned long long>(total));
+            return 1;
+        }
+        txcopy.push_back(seconds([&] { copy.CopyTree("E:\\tree\\", "C:\\txcopy"); }));
+        cp.push_back(seconds([&] { runTool({"cp", "-r", (root / "cd" / "tree").string(), (root / "disk" / "cp").string()}); }));
+        fs::remove_all(root / "disk" / "txcopy");
+        fs::remove_all(root / "disk" / "cp");
+        std::printf("run %d: TXCopy %.3f s (%lld blocks), cp -r %.3f s, ScanSource %.4f s, du -sb %.4f s\n",
+                    run + 1, txcopy.back(), static_cast<long long>(blocks), cp.back(), scan.back(), du.back());
+    }
+    std::printf("median copy: TXCopy %.3f s, cp -r %.3f s, ratio %.2f (target <= 1.3)\n",
+                median(txcopy), median(cp), median(txcopy) / median(cp));
+    std::printf("median scan: ScanSource %.4f s, du -sb %.4f s, ratio %.2f (target <= 1.5)\n",
+                median(scan), median(du), median(scan) / median(du));
+    fs::remove_all(root);
+    return 0;
+}

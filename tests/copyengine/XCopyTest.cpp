@@ -1,0 +1,403 @@
+// Tests of TXCopy: the scan, both copy cases of both variants, their events, stop and errors.
+#include "copyengine/XCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/WinPath.h"
+#include "support/TempMachine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Bytes that differ from block to block, so a block written twice or out of place shows.
+std::string pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 8192) & 0xff);
+    return bytes;
+}
+
+struct ShownMessage {
+    std::string text, caption;
+    platform::MessageBoxButtons buttons;
+    platform::MessageBoxIcon icon;
+};
+
+class XCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousHandler_ = platform::setMessageBoxHandler(
+            [this](std::string_view text, std::string_view caption, platform::MessageBoxButtons b,
+                   platform::MessageBoxIcon i) {
+                messages.push_back({std::string(text), std::string(caption), b, i});
+                return platform::MessageBoxResult::Ok;
+            });
+    }
+    void TearDown() override {
+        platform::setMessageBoxHandler(previousHandler_);
+        SetApplicationMessagePump(nullptr);
+    }
+
+    // Records every event as a line, with the bytes the target file held at that moment.
+    void record(TXCopy& copy) {
+        copy.OnZmenaFajlu = [this](TXCopy*, std::string src, std::string dst) {
+            lastTarget_ = dst;
+            events.push_back("file " + src + " -> " + dst + " [" + targetSize() + "]");
+        };
+        copy.OnZmenaSize = [this](TXCopy*, int64_t max, int64_t cur) {
+            events.push_back("size " + std::to_string(max) + " " + std::to_string(cur) + " [" +
+                             targetSize() + "]");
+        };
+    }
+
+    std::string targetSize() const {
+        std::error_code ec;
+        auto size = fs::file_size(c / linuxTail(lastTarget_), ec);
+        return ec ? "none" : std::to_string(size);
+    }
+    // "C:\TAVO\x" -> "TAVO/x", relative to the drive folder.
+    static std::string linuxTail(std::string win) {
+        win = win.substr(3);
+        std::replace(win.begin(), win.end(), '\\', '/');
+        return win;
+    }
+
+    testsupport::TempMachine machine;
+    fs::path e = machine.addDrive('e');
+    fs::path c = machine.addDrive('c');
+    std::vector<std::string> events;
+    std::vector<ShownMessage> messages;
+
+private:
+    platform::MessageBoxHandler previousHandler_;
+    std::string lastTarget_;
+};
+
+} // namespace
+
+TEST_F(XCopyTest, EventsAndBlocksFollowTheOrderOfEachCase) {
+    struct Case {
+        const char* name;
+        bool folderCase;
+        size_t size;
+        std::vector<std::string> expected;
+    };
+    const std::string file = "file E:\\src\\f.bin -> C:\\TAVO\\Demo\\f.bin [0]";
+    const std::vector<Case> cases = {
+        // Folder case: a block is written, then reported.
+        {"folder, empty file", true, 0, {file, "size 0 0 [0]"}},
+        {"folder, 16384 bytes", true, 16384,
+         {file, "size 16384 8192 [8192]", "size 16384 16384 [16384]", "size 16384 16384 [16384]"}},
+        // File case: a block is reported, then written.
+        {"file, empty file", false, 0, {file, "size 0 0 [0]"}},
+        {"file, 16384 bytes", false, 16384,
+         {file, "size 16384 8192 [0]", "size 16384 16384 [8192]", "size 16384 16384 [16384]"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(c / "TAVO");
+        events.clear();
+        std::string bytes = pattern(test.size);
+        testsupport::TempMachine::writeFile(e / "src" / "f.bin", bytes);
+        // The setup variant takes the folder case also for a total of 0.
+        TXCopy copy(XCopyVariant::Setup);
+        record(copy);
+        copy.CopyTree(test.folderCase ? "E:\\src\\" : "E:\\src\\f.bin", "C:\\TAVO\\Demo");
+        EXPECT_EQ(events, test.expected);
+        EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "f.bin"), bytes);
+        EXPECT_EQ(copy.FTotalSize, static_cast<int64_t>(test.size));
+    }
+}
+
+TEST_F(XCopyTest, ScanListsFoldersBreadthFirstAndCopyRecreatesThemAll) {
+    fs::create_directories(e / "src" / "a");
+    fs::create_directories(e / "src" / "b");
+    fs::create_directories(e / "src" / "a" / "c");
+    testsupport::TempMachine::writeFile(e / "src" / "top.txt", pattern(100));
+    testsupport::TempMachine::writeFile(e / "src" / "a" / "c" / "deep.txt", pattern(9000));
+
+    TXCopy copy(XCopyVariant::Viewer);
+    EXPECT_EQ(copy.FFolders, nullptr);
+    EXPECT_EQ(copy.ScanSource("E:\\src"), 9100);
+    ASSERT_NE(copy.FFolders, nullptr);
+    const auto& folders = *copy.FFolders;
+    ASSERT_EQ(folders.size(), 3u);
+    std::vector<std::string> firstTwo(folders.begin(), folders.begin() + 2);
+    std::sort(firstTwo.begin(), firstTwo.end());
+    EXPECT_EQ(firstTwo, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(folders[2], "a\\c");
+
+    int64_t lastCur = 0;
+    copy.OnZmenaSize = [&](TXCopy* sender, int64_t max, int64_t cur) {
+        EXPECT_EQ(sender, &copy);
+        EXPECT_EQ(max, 9100);
+        EXPECT_GE(cur, lastCur);  // runs over the whole tree
+        lastCur = cur;
+    };
+    copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
+    EXPECT_EQ(lastCur, 9100);
+    EXPECT_TRUE(fs::is_directory(c / "TAVO" / "Demo" / "b"));
+    EXPECT_TRUE(fs::is_directory(c / "TAVO" / "Demo" / "a" / "c"));
+    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "top.txt"), pattern(100));
+    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "a" / "c" / "deep.txt"), pattern(9000));
+}
+
+TEST_F(XCopyTest, HiddenSystemAndReadOnlySourcesBecomePlainTargets) {
+    testsupport::TempMachine::writeFile(e / "src" / ".hidden", "h");
+    testsupport::TempMachine::writeFile(e / "src" / "system.sys", "s");
+    testsupport::TempMachine::writeFile(e / "src" / "readonly.txt", "r");
+    ASSERT_FALSE(platform::setFileAttributes("E:\\src\\system.sys", platform::faSysFile));
+    fs::permissions(e / "src" / "readonly.txt", fs::perms::owner_read);
+
+    TXCopy copy(XCopyVariant::Viewer);
+    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 3);
+    copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo\\");
+
+    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / ".hidden"), "h");
+    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "system.sys"), "s");
+    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "readonly.txt"), "r");
+    auto systemAttributes = platform::getFileAttributes("C:\\TAVO\\Demo\\system.sys");
+    ASSERT_TRUE(systemAttributes);
+    EXPECT_FALSE(*systemAttributes & platform::faSysFile);
+    auto readOnlyAttributes = platform::getFileAttributes("C:\\TAVO\\Demo\\readonly.txt");
+    ASSERT_TRUE(readOnlyAttributes);
+    EXPECT_FALSE(*readOnlyAttributes & platform::faReadOnly);
+}
+
+TEST_F(XCopyTest, ProtectedTargetRaisesCreateErrorAtTheRightMoment) {
+    struct Case {
+        const char* name;
+        uint32_t targetAttributes;  // 0: a plain file, which is replaced
+        bool folderCase;
+    };
+    const std::vector<Case> cases = {
+        {"plain, folder case", 0, true},          {"plain, file case", 0, false},
+        {"read-only, folder case", platform::faReadOnly, true},
+        {"read-only, file case", platform::faReadOnly, false},
+        {"hidden, folder case", platform::faHidden, true},
+        {"hidden, file case", platform::faHidden, false},
+        {"system, folder case", platform::faSysFile, true},
+        {"system, file case", platform::faSysFile, false},
+    };
+    testsupport::TempMachine::writeFile(e / "src" / "f.bin", "new");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        events.clear();
+        fs::remove_all(c / "TAVO");
+        testsupport::TempMachine::writeFile(c / "TAVO" / "f.bin", "old");
+        ASSERT_FALSE(platform::setFileAttributes("C:\\TAVO\\f.bin", test.targetAttributes));
+        TXCopy copy(XCopyVariant::Viewer);
+        record(copy);
+        ASSERT_EQ(copy.ScanSource("E:\\src\\"), 3);
+        auto run = [&] { copy.CopyTree(test.folderCase ? "E:\\src\\" : "E:\\src\\f.bin", "C:\\TAVO"); };
+        if (test.targetAttributes == 0) {
+            run();
+            EXPECT_EQ(readAll(c / "TAVO" / "f.bin"), "new");
+            continue;
+        }
+        try {
+            run();
+            ADD_FAILURE() << "no EFCreateError";
+        } catch (const EFCreateError& error) {
+            EXPECT_STREQ(error.what(), "Cannot create file C:\\TAVO\\f.bin");
+        }
+        // Only the folder case announces the file before it looks at the create.
+        EXPECT_EQ(events.size(), test.folderCase ? 1u : 0u);
+        EXPECT_EQ(readAll(c / "TAVO" / "f.bin"), "old");
+    }
+}
+
+TEST_F(XCopyTest, SingleFileCreatesMissingTargetFoldersFirst) {
+    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(10000));
+    for (auto variant : {XCopyVariant::Viewer, XCopyVariant::Setup}) {
+        SCOPED_TRACE(variant == XCopyVariant::Viewer ? "viewer" : "setup");
+        fs::remove_all(c / "TAVO");
+        TXCopy copy(variant);
+        copy.CopyTree("E:\\src\\f.bin", "C:\\TAVO\\Demo\\deep");
+        EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "deep" / "f.bin"), pattern(10000));
+        EXPECT_EQ(copy.FTotalSize, 10000);
+    }
+}
+
+TEST_F(XCopyTest, ScanOfSomethingElseThanAFolderDependsOnTheVariant) {
+    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(300));
+    TXCopy viewer(XCopyVariant::Viewer);
+    TXCopy setup(XCopyVariant::Setup);
+    EXPECT_EQ(viewer.ScanSource("E:\\src\\f.bin"), 300);
+    EXPECT_EQ(viewer.ScanSource("E:\\src\\missing"), 0);
+    EXPECT_EQ(setup.ScanSource("E:\\src\\f.bin"), -1);
+    EXPECT_EQ(setup.ScanSource("E:\\src\\missing"), -1);
+    // Neither touches the state of the last folder scan.
+    EXPECT_EQ(viewer.FFolders, nullptr);
+    EXPECT_EQ(viewer.FTotalSize, 0);
+    EXPECT_EQ(setup.FFolders, nullptr);
+}
+
+TEST_F(XCopyTest, ViewerReportsMissingOrEmptySourceAndCreatesNothing) {
+    fs::create_directories(e / "empty" / "sub");
+    testsupport::TempMachine::writeFile(e / "empty" / "zero.txt", "");
+    const char* sources[] = {"E:\\empty\\", "E:\\missing\\", "E:\\missing.bin"};
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        messages.clear();
+        TXCopy copy(XCopyVariant::Viewer);
+        EXPECT_EQ(copy.ScanSource(source), 0);
+        copy.CopyTree(source, "C:\\TAVO\\Demo");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(platform::toUtf8(messages[0].text), "Zdrojový adresář / soubor neexistuje.");
+        EXPECT_EQ(platform::toUtf8(messages[0].caption), "Upozornění");
+        EXPECT_EQ(messages[0].buttons, platform::MessageBoxButtons::Ok);
+        EXPECT_EQ(messages[0].icon, platform::MessageBoxIcon::Error);
+        EXPECT_FALSE(fs::exists(c / "TAVO"));
+    }
+}
+
+TEST_F(XCopyTest, SetupCopiesAnEmptyFolderAsTheTargetFolderAlone) {
+    fs::create_directories(e / "empty");
+    TXCopy copy(XCopyVariant::Setup);
+    copy.CopyTree("E:\\empty\\", "C:\\TAVO\\Demo");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(fs::is_directory(c / "TAVO" / "Demo"));
+    EXPECT_TRUE(fs::is_empty(c / "TAVO" / "Demo"));
+}
+
+TEST_F(XCopyTest, StopKeepsBlocksWrittenSoFarAndStartsNoFurtherFile) {
+    for (const char* name : {"one.bin", "two.bin", "three.bin"})
+        testsupport::TempMachine::writeFile(e / "src" / name, pattern(20000));
+    TXCopy copy(XCopyVariant::Viewer);
+    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 60000);
+    std::vector<std::string> started;
+    int pumped = 0;
+    SetApplicationMessagePump([&] { ++pumped; });
+    copy.OnZmenaFajlu = [&](TXCopy*, std::string, std::string dst) { started.push_back(dst); };
+    copy.OnZmenaSize = [&](TXCopy* sender, int64_t, int64_t) {
+        if (started.size() == 2)
+            sender->Stop = true;
+    };
+    copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
+
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_FALSE(copy.Stop);
+    EXPECT_EQ(pumped, 3 + 1);  // one pass per block: three for the first file, one for the second
+    std::string second = platform::winpath::extractFileName(started[1]);
+    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / second), pattern(8192));
+}
+
+TEST_F(XCopyTest, ScanWithoutSizeCheckListsFoldersAndReturnsZero) {
+    fs::create_directories(e / "src" / "a");
+    testsupport::TempMachine::writeFile(e / "src" / "a" / "f.bin", pattern(500));
+    TXCopy copy(XCopyVariant::Viewer);
+    copy.CheckSrcSize = false;
+    EXPECT_EQ(copy.ScanSource("E:\\src\\"), 0);
+    ASSERT_NE(copy.FFolders, nullptr);
+    EXPECT_EQ(*copy.FFolders, std::vector<std::string>{"a"});
+}
+
+// The copy runs in a child whose file size limit is below the file's size, so the write of a
+// block fails as on a full disk. The child reports by its exit status: 0 for the expected error.
+TEST_F(XCopyTest, FailingWriteRaisesWriteErrorNamingTheTarget) {
+    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(40000));
+    for (bool folderCase : {true, false}) {
+        SCOPED_TRACE(folderCase ? "folder case" : "file case");
+        fs::remove_all(c / "TAVO");
+        pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{20000, 20000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            int status = 1;
+            try {
+                TXCopy copy(XCopyVariant::Setup);
+                copy.CopyTree(folderCase ? "E:\\src\\" : "E:\\src\\f.bin", "C:\\TAVO");
+            } catch (const EFWriteError& error) {
+                status = std::string(error.what()) == "Cannot write file C:\\TAVO\\f.bin" ? 0 : 2;
+            } catch (...) {
+                status = 3;
+            }
+            ::_exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_LE(fs::file_size(c / "TAVO" / "f.bin"), 20000u);
+    }
+}
+
+TEST_F(XCopyTest, FolderVanishedAfterTheScanEndsTheCopyWithOpenError) {
+    fs::create_directories(e / "src" / "gone");
+    testsupport::TempMachine::writeFile(e / "src" / "kept.bin", pattern(100));
+    testsupport::TempMachine::writeFile(e / "src" / "gone" / "f.bin", pattern(100));
+    TXCopy copy(XCopyVariant::Viewer);
+    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 200);
+    fs::remove_all(e / "src" / "gone");
+    try {
+        copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
+        ADD_FAILURE() << "no EFOpenError";
+    } catch (const EFOpenError& error) {
+        EXPECT_STREQ(error.what(), "Cannot open file E:\\src\\gone\\");
+    }
+    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "kept.bin"), pattern(100));
+}
+
+// Access rights stop no one running as root; these cases need an ordinary user.
+class XCopyUnreadableTest : public XCopyTest {
+protected:
+    void SetUp() override {
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "root reads every folder and file";
+        XCopyTest::SetUp();
+    }
+};
+
+TEST_F(XCopyUnreadableTest, ScanCountsAnUnlistableFolderAsEmpty) {
+    fs::create_directories(e / "src" / "locked" / "inner");
+    fs::create_directories(e / "src" / "open");
+    testsupport::TempMachine::writeFile(e / "src" / "open" / "f.bin", pattern(300));
+    testsupport::TempMachine::writeFile(e / "src" / "locked" / "f.bin", pattern(500));
+    fs::permissions(e / "src" / "locked", fs::perms::none);
+    TXCopy copy(XCopyVariant::Viewer);
+    EXPECT_EQ(copy.ScanSource("E:\\src\\"), 300);
+    ASSERT_NE(copy.FFolders, nullptr);
+    EXPECT_EQ(copy.FFolders->size(), 2u);
+    EXPECT_THROW(copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo"), EFOpenError);
+}
+
+TEST_F(XCopyUnreadableTest, UnreadableFileRaisesInOutErrorWhenMeasuredAndOpenErrorWhenCopied) {
+    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(300));
+    testsupport::TempMachine::writeFile(e / "src" / "g.bin", pattern(300));
+    fs::permissions(e / "src" / "g.bin", fs::perms::none);
+    TXCopy viewer(XCopyVariant::Viewer);
+    EXPECT_THROW(viewer.ScanSource("E:\\src\\g.bin"), EInOutError);
+    EXPECT_THROW(viewer.CopyTree("E:\\src\\g.bin", "C:\\TAVO"), EInOutError);
+    ASSERT_EQ(viewer.ScanSource("E:\\src\\"), 600);
+    try {
+        viewer.CopyTree("E:\\src\\", "C:\\TAVO");
+        ADD_FAILURE() << "no EFOpenError";
+    } catch (const EFOpenError& error) {
+        EXPECT_STREQ(error.what(), "Cannot open file E:\\src\\g.bin");
+    }
+}
