@@ -401,3 +401,13 @@ TEST_F(XCopyUnreadableTest, UnreadableFileRaisesInOutErrorWhenMeasuredAndOpenErr
         EXPECT_STREQ(error.what(), "Cannot open file E:\\src\\g.bin");
     }
 }
+
+TEST_F(XCopyTest, SizesOver2GiBAreCountedInFull) {
+    const uint64_t big = 5'000'000'000;  // sparse: takes no room on the disk
+    testsupport::TempMachine::writeFile(e / "src" / "big.bin", "");
+    fs::resize_file(e / "src" / "big.bin", big);
+    testsupport::TempMachine::writeFile(e / "src" / "sub" / "small.bin", pattern(10));
+    TXCopy copy(XCopyVariant::Viewer);
+    EXPECT_EQ(copy.ScanSource("E:\\src\\big.bin"), static_cast<int64_t>(big));
+    EXPECT_EQ(copy.ScanSource("E:\\src\\"), static_cast<int64_t>(big + 10));
+}
