@@ -1,0 +1,231 @@
+// Files and folders on Linux: attributes from mode bits and user.DOSATTRIB, listings, folders.
+#include "platform/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/Machine.h"
+#include "platform/posix/FilesInternal.h"
+
+namespace platform {
+namespace posix {
+
+namespace {
+constexpr const char* kDosAttrib = "user.DOSATTRIB";
+constexpr uint32_t kXattrBits = faHidden | faSysFile | faArchive;
+
+uint32_t parseDosAttrib(const char* text) {
+    // The text form "0x22"; a binary tail after the text is of no interest here.
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return static_cast<uint32_t>(std::strtoul(text + 2, nullptr, 16));
+    return 0;
+}
+} // namespace
+
+uint32_t readDosAttrib(const std::string& linuxPath) {
+    char buf[128];
+    ssize_t n = ::getxattr(linuxPath.c_str(), kDosAttrib, buf, sizeof buf - 1);
+    if (n < 0 && errno == ERANGE) {
+        ssize_t size = ::getxattr(linuxPath.c_str(), kDosAttrib, nullptr, 0);
+        if (size <= 0)
+            return 0;
+        std::vector<char> big(static_cast<size_t>(size) + 1);
+        n = ::getxattr(linuxPath.c_str(), kDosAttrib, big.data(), big.size() - 1);
+        if (n <= 0)
+            return 0;
+        big[static_cast<size_t>(n)] = '\0';
+        return parseDosAttrib(big.data());
+    }
+    if (n <= 0)
+        return 0;
+    buf[n] = '\0';
+    return parseDosAttrib(buf);
+}
+
+bool dotHidden(const char* name) {
+    return name[0] == '.' && !(name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+uint32_t attributesOf(const std::string& linuxPath, const struct stat& st, bool withXattr) {
+    uint32_t attributes = 0;
+    if (S_ISDIR(st.st_mode))
+        attributes |= faDirectory;
+    if (!(st.st_mode & S_IWUSR))
+        attributes |= faReadOnly;
+    size_t slash = linuxPath.find_last_of('/');
+    if (dotHidden(linuxPath.c_str() + (slash == std::string::npos ? 0 : slash + 1)))
+        attributes |= faHidden;
+    if (withXattr)
+        attributes |= readDosAttrib(linuxPath) & kXattrBits;
+    return attributes;
+}
+
+} // namespace posix
+
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code noSuchPath() { return std::make_error_code(std::errc::no_such_file_or_directory); }
+
+bool statOf(std::string_view winPath, std::string& linuxPath, struct stat& st) {
+    std::optional<std::string> path = toLinuxPath(winPath);
+    if (!path || ::stat(path->c_str(), &st) != 0)
+        return false;
+    linuxPath = std::move(*path);
+    return true;
+}
+
+bool unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
+// Writes the hidden, system and archive bits; no bits at all means no attribute.
+std::error_code writeDosAttrib(const std::string& path, uint32_t attributes) {
+    uint32_t bits = attributes & (faHidden | faSysFile | faArchive);
+    int rc;
+    if (bits == 0) {
+        rc = ::removexattr(path.c_str(), "user.DOSATTRIB");
+        if (rc != 0 && errno == ENODATA)
+            return {};
+    } else {
+        char text[16];
+        int len = std::snprintf(text, sizeof text, "0x%x", bits);
+        rc = ::setxattr(path.c_str(), "user.DOSATTRIB", text, static_cast<size_t>(len), 0);
+    }
+    if (rc != 0 && !unsupported(errno))
+        return lastError();
+    return {};  // no extended attributes here: left quietly, as the layer promises
+}
+
+} // namespace
+
+std::optional<uint32_t> getFileAttributes(std::string_view winPath) {
+    std::string path;
+    struct stat st;
+    if (!statOf(winPath, path, st))
+        return std::nullopt;
+    return posix::attributesOf(path, st, true);
+}
+
+std::error_code setFileAttributes(std::string_view winPath, uint32_t attributes) {
+    std::string path;
+    struct stat st;
+    if (!statOf(winPath, path, st))
+        return noSuchPath();
+    // user.* attributes need write access, so the write bit comes back first when needed.
+    mode_t writable = st.st_mode | S_IWUSR;
+    if (!(st.st_mode & S_IWUSR) && ::chmod(path.c_str(), writable & 07777) != 0)
+        return lastError();
+    std::error_code error = writeDosAttrib(path, attributes);
+    mode_t wanted = (attributes & faReadOnly) ? (writable & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : writable;
+    if (::chmod(path.c_str(), wanted & 07777) != 0 && !error)
+        error = lastError();
+    return error;
+}
+
+bool fileExists(std::string_view winPath) {
+    std::string path;
+    struct stat st;
+    return statOf(winPath, path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool directoryExists(std::string_view winPath) {
+    std::string path;
+    struct stat st;
+    return statOf(winPath, path, st) && S_ISDIR(st.st_mode);
+}
+
+std::optional<uint64_t> fileSize(std::string_view winPath) {
+    std::string path;
+    struct stat st;
+    if (!statOf(winPath, path, st) || S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::error_code createDirectory(std::string_view winPath) {
+    std::optional<std::string> path = toLinuxPath(winPath);
+    if (!path)
+        return noSuchPath();
+    if (::mkdir(path->c_str(), 0777) != 0)
+        return lastError();
+    return {};
+}
+
+std::error_code renameFile(std::string_view from, std::string_view to) {
+    std::optional<std::string> source = toLinuxPath(from);
+    std::optional<std::string> target = toLinuxPath(to);
+    if (!source || !target)
+        return noSuchPath();
+    // As on Windows, an existing target is not replaced.
+    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return lastError();
+    struct stat st;
+    if (::lstat(target->c_str(), &st) == 0)
+        return std::make_error_code(std::errc::file_exists);
+    if (::rename(source->c_str(), target->c_str()) != 0)
+        return lastError();
+    return {};
+}
+
+std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
+                           std::vector<DirEntry>& entries) {
+    entries.clear();
+    std::optional<std::string> folder = toLinuxPath(folderWinPath);
+    if (!folder)
+        return noSuchPath();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder->c_str()), ::closedir);
+    if (!dir)
+        return lastError();
+    // Only a mask that lacks hidden or system needs the bits of user.DOSATTRIB.
+    const bool needXattr = (mask & (faHidden | faSysFile)) != (faHidden | faSysFile);
+    const int fd = ::dirfd(dir.get());
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir.get());
+        if (!e) {
+            if (errno != 0)
+                return lastError();
+            break;
+        }
+        DirEntry entry;
+        bool isDir = e->d_type == DT_DIR;
+        if (withSizes || e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st;
+            if (::fstatat(fd, e->d_name, &st, 0) == 0) {
+                isDir = S_ISDIR(st.st_mode);
+                if (withSizes) {
+                    entry.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
+                    if (!(st.st_mode & S_IWUSR))
+                        entry.attributes |= faReadOnly;
+                }
+            } else {
+                isDir = false;  // a link that leads nowhere counts as an empty file
+            }
+        }
+        if (isDir)
+            entry.attributes |= faDirectory;
+        if (posix::dotHidden(e->d_name))
+            entry.attributes |= faHidden;
+        if (needXattr && listingIncludes(entry.attributes, mask))
+            entry.attributes |= posix::readDosAttrib(*folder + "/" + e->d_name) &
+                                (faHidden | faSysFile | faArchive);
+        if (!listingIncludes(entry.attributes, mask))
+            continue;
+        entry.name = fromUtf8(e->d_name);
+        entries.push_back(std::move(entry));
+    }
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,19 @@
+// Helpers shared by the Linux file services: DOS attribute bits kept in user.DOSATTRIB, and
+// the attributes of a path whose status is already known.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform::posix {
+
+// Bits of user.DOSATTRIB ("0x22" and the like); 0 when there is none or it cannot be read.
+uint32_t readDosAttrib(const std::string& linuxPath);
+// Folder, read-only, hidden-by-name from the status; the DOSATTRIB bits when withXattr.
+uint32_t attributesOf(const std::string& linuxPath, const struct stat& st, bool withXattr);
+// Whether a file name makes an entry hidden by itself (begins with ".", other than . and ..).
+bool dotHidden(const char* name);
+
+} // namespace platform::posix
