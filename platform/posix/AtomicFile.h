@@ -1,0 +1,24 @@
+// Read-modify-write of a small file under an advisory lock, replaced by rename: concurrent
+// writers lose nothing, and a crash leaves the old or the new file, never a torn one.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace platform::posix {
+
+// The whole file; nothing with an error code when it cannot be read (no_such_file_or_directory
+// when it does not exist).
+std::optional<std::string> readWholeFile(const std::string& linuxPath, std::error_code& error);
+
+// Locks `linuxPath` against other writers (flock on a lock file beside it), reads it (nothing
+// when missing) and lets `edit` change the text; when `edit` returns no error, the new text
+// goes to a new file in the same folder which is renamed over the old one (keeping its
+// permissions). A file whose owner write bit is clear is not written, also for root:
+// permission_denied.
+using TextEdit = std::function<std::error_code(std::optional<std::string>& text)>;
+std::error_code updateFile(const std::string& linuxPath, const TextEdit& edit);
+
+} // namespace platform::posix
