@@ -1,0 +1,58 @@
+// The portable part of the registry: its error codes and the typed setters and readers.
+#include "Registry.h"
+
+namespace platform {
+
+namespace {
+
+class RegistryCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "registry"; }
+    std::string message(int code) const override {
+        switch (static_cast<RegistryError>(code)) {
+        case RegistryError::KeyNotFound: return "registry key not found";
+        case RegistryError::ValueNotFound: return "registry value not found";
+        case RegistryError::WrongType: return "registry value is not a string";
+        case RegistryError::Unparsable: return "registry file cannot be parsed";
+        case RegistryError::InvalidName: return "invalid registry name";
+        }
+        return "registry error";
+    }
+};
+
+} // namespace
+
+const std::error_category& registryCategory() {
+    static RegistryCategory category;
+    return category;
+}
+
+std::error_code make_error_code(RegistryError e) { return {static_cast<int>(e), registryCategory()}; }
+
+std::error_code RegistryKey::setString(std::string_view name, std::string_view value) {
+    // The data counts the terminating zero, as the registry stores strings.
+    return setValue({std::string(name), regString, std::string(value) + '\0'});
+}
+
+std::error_code RegistryKey::setBinary(std::string_view name, const std::vector<uint8_t>& data) {
+    return setValue({std::string(name), regBinary, std::string(data.begin(), data.end())});
+}
+
+std::error_code RegistryKey::setDword(std::string_view name, uint32_t value) {
+    std::string data;
+    for (int i = 0; i < 4; ++i)
+        data += static_cast<char>((value >> (8 * i)) & 0xff);  // little-endian, as stored
+    return setValue({std::string(name), regDword, data});
+}
+
+Result<std::string> RegistryKey::readString(std::string_view name) const {
+    Result<RegistryValue> value = readValue(name);
+    if (!value)
+        return value.error();
+    if (value->type != regString && value->type != regExpandString)
+        return make_error_code(RegistryError::WrongType);
+    const std::string& data = value->data;
+    return data.substr(0, data.find('\0'));
+}
+
+} // namespace platform
