@@ -1,0 +1,164 @@
+// The registry on disk: REGEDIT4 hives in a temporary machine folder.
+#include "platform/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/RegistryText.h"
+#include "support/TempMachine.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Registry : public ::testing::Test {
+protected:
+    testsupport::TempMachine machine;
+    fs::path hklm() { return machine.machine() / "hklm.reg"; }
+    fs::path hkcu() { return machine.machine() / "hkcu.reg"; }
+};
+
+TEST_F(Registry, WritesTheRegedit4Form) {
+    auto dotKdx = RegistryKey::create(RegistryRoot::LocalMachine, "SOFTWARE\\Classes\\.kdx");
+    ASSERT_TRUE(dotKdx);
+    ASSERT_FALSE(dotKdx->setString("", "kdxfile"));
+    auto kdx = RegistryKey::create(RegistryRoot::LocalMachine, "SOFTWARE\\Classes\\kdxfile");
+    ASSERT_TRUE(kdx);
+    ASSERT_FALSE(kdx->setString("", "TavoCD extend file"));
+    ASSERT_FALSE(kdx->setBinary("EditFlags", {0x00, 0x00, 0x01, 0x00}));
+    ASSERT_FALSE(kdx->setDword("Count", 0x1f));
+    ASSERT_FALSE(kdx->setValue({"Expand", regExpandString, std::string("%x%\0", 4)}));
+    ASSERT_FALSE(kdx->setString("Quote \"\\", "E:\\data\\orv32.exe \"%1\""));
+    EXPECT_EQ(readFile(hklm()),
+              "REGEDIT4\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.kdx]\n@=\"kdxfile\"\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\kdxfile]\n"
+              "@=\"TavoCD extend file\"\n"
+              "\"EditFlags\"=hex:00,00,01,00\n"
+              "\"Count\"=dword:0000001f\n"
+              "\"Expand\"=hex(2):25,78,25,00\n"
+              "\"Quote \\\"\\\\\"=\"E:\\\\data\\\\orv32.exe \\\"%1\\\"\"\n\n");
+    EXPECT_FALSE(fs::exists(hkcu()));
+}
+
+TEST_F(Registry, ValuesRoundTripThroughTheFile) {
+    auto key = RegistryKey::create(RegistryRoot::CurrentUser, "\\SOFTWARE\\Netscape\\Netscape Navigator\\Viewers\\");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->path(), "SOFTWARE\\Netscape\\Netscape Navigator\\Viewers");
+    const RegistryValue values[] = {
+        {"TYPE0", regString, std::string("text/html\0", 10)},
+        {"empty string", regString, std::string("\0", 1)},
+        {"no data", regString, ""},
+        {"line break", regString, std::string("a\r\nb\0", 5)},
+        {"\xE8\xED\x9A", regString, std::string("\xC8\xE1st \\ \"\0", 9)},
+        {"binary", regBinary, std::string("\0\xff\x10", 3)},
+        {"empty binary", regBinary, ""},
+        {"dword", regDword, std::string("\x78\x56\x34\x12", 4)},
+        {"short dword", regDword, std::string("\x01", 1)},
+        {"multi", 7, std::string("a\0b\0\0", 5)},
+    };
+    for (const auto& v : values)
+        ASSERT_FALSE(key->setValue(v)) << v.name;
+    auto reopened = RegistryKey::open(RegistryRoot::CurrentUser, "software\\NETSCAPE\\netscape navigator\\viewers");
+    ASSERT_TRUE(reopened);
+    auto stored = reopened->values();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), std::size(values));
+    for (size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(values[i].name);
+        EXPECT_EQ((*stored)[i].name, values[i].name);
+        EXPECT_EQ((*stored)[i].type, values[i].type);
+        EXPECT_EQ((*stored)[i].data, values[i].data);
+    }
+}
+
+TEST_F(Registry, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+    auto key = RegistryKey::create(RegistryRoot::LocalMachine, "SOFTWARE\\Classes\\KdxFile");
+    ASSERT_TRUE(key);
+    ASSERT_FALSE(key->setString("EditFlags", "a"));
+    auto again = RegistryKey::create(RegistryRoot::LocalMachine, "software\\CLASSES\\kdxfile\\Shell");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->path(), "SOFTWARE\\Classes\\KdxFile\\Shell");
+    ASSERT_FALSE(key->setString("EDITFLAGS", "b"));
+    EXPECT_TRUE(key->valueExists("editflags"));
+    EXPECT_EQ(*key->readString("editFlags"), "b");
+    auto values = key->values();
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->size(), 1u);
+    EXPECT_EQ((*values)[0].name, "EditFlags");
+    EXPECT_TRUE(RegistryKey::exists(RegistryRoot::LocalMachine, "SOFTWARE\\CLASSES\\KDXFILE\\SHELL"));
+}
+
+TEST_F(Registry, MissingKeysValuesAndWrongTypesAreToldApart) {
+    EXPECT_FALSE(RegistryKey::exists(RegistryRoot::CurrentUser, "SOFTWARE\\Microsoft\\Internet Explorer"));
+    EXPECT_EQ(RegistryKey::open(RegistryRoot::CurrentUser, "SOFTWARE").error(), RegistryError::KeyNotFound);
+    auto key = RegistryKey::create(RegistryRoot::CurrentUser, "SOFTWARE\\Viewers");
+    ASSERT_TRUE(key);
+    ASSERT_FALSE(key->setBinary("TYPE1", {1, 2}));
+    ASSERT_FALSE(key->setValue({"TYPE2", regString, ""}));
+    EXPECT_TRUE(RegistryKey::exists(RegistryRoot::CurrentUser, "SOFTWARE"));
+    EXPECT_FALSE(RegistryKey::exists(RegistryRoot::LocalMachine, "SOFTWARE"));  // roots are apart
+    EXPECT_FALSE(key->valueExists("TYPE0"));
+    EXPECT_EQ(key->readString("TYPE0").error(), RegistryError::ValueNotFound);
+    EXPECT_EQ(key->readString("TYPE1").error(), RegistryError::WrongType);
+    EXPECT_EQ(*key->readString("TYPE2"), "");
+    EXPECT_EQ(RegistryKey::create(RegistryRoot::CurrentUser, "a\\\\b").error(), RegistryError::InvalidName);
+    EXPECT_EQ(RegistryKey::create(RegistryRoot::CurrentUser, "").error(), RegistryError::InvalidName);
+    EXPECT_EQ(key->setString("a\nb", "x"), RegistryError::InvalidName);
+}
+
+TEST_F(Registry, UnparsableFileIsLeftUntouchedAndItsKeysCannotBeOpened) {
+    const char* files[] = {
+        "not a registry file\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE]\n\"x\"=unknown:1\n",
+        "REGEDIT4\n\n\"value\"=\"before any key\"\n",
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n",  // a key of another root
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE]\n\"x\"=hex:0g\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE]\n\"x\"=\"bad \\q escape\"\n",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        testsupport::TempMachine::writeFile(hkcu(), text);
+        EXPECT_FALSE(RegistryKey::exists(RegistryRoot::CurrentUser, "SOFTWARE"));
+        EXPECT_EQ(RegistryKey::create(RegistryRoot::CurrentUser, "SOFTWARE\\New").error(), RegistryError::Unparsable);
+        EXPECT_EQ(readFile(hkcu()), text);
+    }
+}
+
+TEST_F(Registry, ReadsHandWrittenFilesWithContinuedHexAndCrlf) {
+    testsupport::TempMachine::writeFile(hklm(),
+                                        "REGEDIT4\r\n\r\n; a comment\r\n[HKEY_LOCAL_MACHINE\\A\\B]\r\n"
+                                        "\"bin\"=hex:01,02,\\\r\n  03\r\n\"D\"=DWORD:1F\r\n@=\"x\"\r\n");
+    auto key = RegistryKey::open(RegistryRoot::LocalMachine, "a\\b");
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(RegistryKey::exists(RegistryRoot::LocalMachine, "A"));
+    EXPECT_EQ(key->readValue("bin")->data, "\x01\x02\x03");
+    EXPECT_EQ(key->readValue("d")->data, std::string("\x1f\0\0\0", 4));
+    EXPECT_EQ(*key->readString(""), "x");
+}
+
+TEST_F(Registry, NewKeysGoBesideTheirParent) {
+    ASSERT_TRUE(RegistryKey::create(RegistryRoot::LocalMachine, "A\\One"));
+    ASSERT_TRUE(RegistryKey::create(RegistryRoot::LocalMachine, "B"));
+    ASSERT_TRUE(RegistryKey::create(RegistryRoot::LocalMachine, "A\\Two\\Deep"));
+    auto store = RegistryText::parse(readFile(hklm()), "HKEY_LOCAL_MACHINE");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->text(),
+              "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n\n[HKEY_LOCAL_MACHINE\\A\\One]\n\n"
+              "[HKEY_LOCAL_MACHINE\\A\\Two]\n\n[HKEY_LOCAL_MACHINE\\A\\Two\\Deep]\n\n[HKEY_LOCAL_MACHINE\\B]\n\n");
+}
+
+} // namespace
