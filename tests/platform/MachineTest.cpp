@@ -1,0 +1,116 @@
+// The machine folder: its layout, drive links, and Windows <-> Linux path mapping.
+#include "platform/Machine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/CodePage.h"
+#include "support/TempMachine.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using testsupport::TempMachine;
+
+TEST(Machine, FirstUseLaysOutDrivesAndWindowsFolder) {
+    TempMachine tm;
+    EXPECT_EQ(machineFolder(), tm.machine().string());
+    EXPECT_TRUE(fs::is_directory(tm.machine() / "drive_c" / "windows"));
+    EXPECT_EQ(fs::read_symlink(tm.machine() / "dosdevices" / "c:"), "../drive_c");
+    EXPECT_EQ(fs::read_symlink(tm.machine() / "dosdevices" / "z:"), "/");
+    EXPECT_EQ(driveLetters(), (std::vector<char>{'c', 'z'}));
+    EXPECT_EQ(windowsDirectory(), "C:\\WINDOWS\\");
+    EXPECT_EQ(toLinuxPath("C:\\WINDOWS\\win.ini"), (tm.machine() / "drive_c/windows/win.ini").string());
+}
+
+TEST(Machine, DrivesMadeBeforeFirstUseAreKept) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    fs::create_directories(tm.root() / "elsewhere");
+    fs::create_directory_symlink(tm.root() / "elsewhere", tm.machine() / "dosdevices" / "c:");
+    EXPECT_EQ(driveLetters(), (std::vector<char>{'c', 'e', 'z'}));
+    EXPECT_EQ(driveFolder('E'), cd.string());
+    EXPECT_EQ(driveFolder('c'), (tm.root() / "elsewhere").string());
+    EXPECT_EQ(driveFolder('q'), std::nullopt);
+}
+
+TEST(Machine, WindowsPathFindsComponentsWithoutRegardToCase) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    TempMachine::writeFile(cd / "DEMO" / "Setup" / "GO.EXE", "x");
+    TempMachine::writeFile(cd / "DEMO" / "readme.txt", "x");
+    struct Case { const char* win; fs::path linux; };
+    const Case cases[] = {
+        {"E:\\DEMO\\Setup\\GO.EXE", cd / "DEMO/Setup/GO.EXE"},     // as it stands
+        {"e:\\demo\\setup\\go.exe", cd / "DEMO/Setup/GO.EXE"},     // every component by case
+        {"E:\\Demo\\README.TXT", cd / "DEMO/readme.txt"},
+        {"E:\\demo\\new\\File.Txt", cd / "DEMO/new/File.Txt"},     // missing: names as given
+        {"E:\\demo\\", cd / "DEMO"},
+        {"E:/demo/./setup/../readme.txt", cd / "DEMO/readme.txt"},
+        {"E:\\", cd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.win);
+        EXPECT_EQ(toLinuxPath(c.win), c.linux.string());
+    }
+    EXPECT_EQ(toLinuxPath("Q:\\x"), std::nullopt);
+}
+
+TEST(Machine, AccentedNamesMatchWithoutCase) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    TempMachine::writeFile(cd / "ŽLUŤOUČKÝ" / "kůň.txt", "x");
+    EXPECT_EQ(toLinuxPath(fromUtf8("E:\\žluťoučký\\KŮŇ.TXT")), (cd / "ŽLUŤOUČKÝ/kůň.txt").string());
+}
+
+TEST(Machine, RelativeWindowsPathStartsAtCurrentFolder) {
+    TempMachine tm;
+    fs::path work = tm.root() / "Work";
+    TempMachine::writeFile(work / "Data.INI", "x");
+    fs::path old = fs::current_path();
+    fs::current_path(work);
+    EXPECT_EQ(toLinuxPath("data.ini"), (work / "Data.INI").string());
+    EXPECT_EQ(toLinuxPath("..\\work\\DATA.ini"), (work / "Data.INI").string());
+    fs::current_path(old);
+}
+
+TEST(Machine, LinuxPathTakesTheDriveWithTheLongestFolder) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    fs::create_directories(cd / "sub");
+    fs::create_directories(tm.root() / "other");
+    fs::create_directory_symlink(cd / "sub", tm.machine() / "dosdevices" / "f:");
+    machineFolder();
+    struct Case { fs::path linux; std::string win; };
+    const Case cases[] = {
+        {cd / "items" / "demo.kdx", "E:\\items\\demo.kdx"},
+        {cd / "sub" / "x.kdx", "F:\\x.kdx"},
+        {cd, "E:\\"},
+        {tm.machine() / "drive_c" / "windows", "C:\\windows"},
+        {tm.root() / "other" / "missing.kdx",
+         "Z:" + fs::canonical(tm.root()).string() + "/other/missing.kdx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linux.string());
+        std::string expected = c.win;
+        std::replace(expected.begin(), expected.end(), '/', '\\');
+        EXPECT_EQ(toWindowsPath(c.linux.string()), expected);
+    }
+}
+
+TEST(Machine, LinuxPathThroughALinkIsMappedByItsRealFolder) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    fs::create_directories(cd / "items");
+    fs::create_directory_symlink(cd / "items", tm.root() / "shortcut");
+    machineFolder();
+    EXPECT_EQ(toWindowsPath((tm.root() / "shortcut" / "demo.kdx").string()), "E:\\items\\demo.kdx");
+}
+
+TEST(Machine, LinuxPathWithAccentsBecomesCodePageText) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    fs::create_directories(cd / "položky");
+    machineFolder();
+    EXPECT_EQ(toWindowsPath((cd / "položky" / "ω.kdx").string()), fromUtf8("E:\\položky\\?.kdx"));
+}

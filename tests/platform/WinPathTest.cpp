@@ -1,0 +1,79 @@
+// Windows path rules: parts of a path, root normalisation, command-line splitting.
+#include "platform/WinPath.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::winpath;
+
+TEST(WinPath, SplitsIntoFolderNameAndExtension) {
+    struct Case { const char* path; const char* folder; const char* name; const char* ext; };
+    const Case cases[] = {
+        {"E:\\items\\demo.kdx", "E:\\items\\", "demo.kdx", ".kdx"},
+        {"E:\\items\\demo.kdx.txt", "E:\\items\\", "demo.kdx.txt", ".txt"},
+        {"E:\\it.ems\\demo", "E:\\it.ems\\", "demo", ""},
+        {"E:demo.exe", "E:", "demo.exe", ".exe"},
+        {"demo", "", "demo", ""},
+        {"E:\\folder\\", "E:\\folder\\", "", ""},
+        {"a.b:c", "a.b:", "c", ""},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(extractFilePath(c.path), c.folder);
+        EXPECT_EQ(extractFileName(c.path), c.name);
+        EXPECT_EQ(extractFileExt(c.path), c.ext);
+        EXPECT_EQ(hasFileExtension(c.path), *c.ext != '\0');
+    }
+}
+
+TEST(WinPath, TrailingBackslashIsAddedOrRemovedOnce) {
+    EXPECT_EQ(includeTrailingBackslash("C:\\x"), "C:\\x\\");
+    EXPECT_EQ(includeTrailingBackslash("C:\\x\\"), "C:\\x\\");
+    EXPECT_EQ(excludeTrailingBackslash("C:\\x\\\\"), "C:\\x\\");
+    EXPECT_EQ(excludeTrailingBackslash("C:\\x"), "C:\\x");
+}
+
+TEST(WinPath, DriveLetterIsLowerCaseOrNone) {
+    EXPECT_EQ(driveOf("E:\\x"), 'e');
+    EXPECT_EQ(driveOf("c:"), 'c');
+    EXPECT_EQ(driveOf("\\x"), 0);
+    EXPECT_EQ(driveOf("1:\\"), 0);
+    EXPECT_EQ(driveOf("E"), 0);
+}
+
+TEST(WinPath, NormaliseRootGivesOneLeadingAndOneTrailingBackslash) {
+    struct Case { const char* root; const char* normalised; };
+    const Case cases[] = {
+        {"", "\\"}, {"\\", "\\"}, {"progs", "\\progs\\"}, {"progs\\", "\\progs\\"},
+        {"\\progs", "\\progs\\"}, {"\\progs\\", "\\progs\\"}, {"a\\b", "\\a\\b\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        EXPECT_EQ(normaliseRoot(c.root), c.normalised);
+    }
+}
+
+TEST(WinPath, CommandLineFollowsTheWindowsArgumentRules) {
+    using Args = std::vector<std::string>;
+    struct Case { const char* text; Args args; };
+    const Case cases[] = {
+        {"", {}},
+        {"   \t ", {}},
+        {"a b\tc", {"a", "b", "c"}},
+        {"  -silent  ", {"-silent"}},
+        {"\"E:\\my dir\\readme.txt\"", {"E:\\my dir\\readme.txt"}},
+        {"a\"b c\"d e", {"ab cd", "e"}},
+        {"\"\"", {""}},
+        {"a \"\" b", {"a", "", "b"}},
+        {"C:\\dir\\ x", {"C:\\dir\\", "x"}},           // backslashes not before a quote
+        {"a\\\\\"b c\"", {"a\\b c"}},                  // 2n backslashes: n, quote toggles
+        {"a\\\"b c", {"a\"b", "c"}},                   // 2n+1: n and a literal quote
+        {"a\\\\\\\"b", {"a\\\"b"}},
+        {"\"unterminated arg", {"unterminated arg"}},
+        {"\"E:\\dir\\\\\" x", {"E:\\dir\\", "x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(splitCommandLine(c.text), c.args);
+    }
+}
