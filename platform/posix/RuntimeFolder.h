@@ -1,0 +1,34 @@
+// The private runtime folder of the current machine folder, where the window sockets and
+// the atom tables live; a lock file helper for the tables kept there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::posix {
+
+// $XDG_RUNTIME_DIR/orvana-<hash> (or /tmp/orvana-<uid>-<hash>), the hash taken from the real
+// path of the machine folder, so two machine folders never share it. Made with mode 0700;
+// nothing when it cannot be made or is not a folder that only this user can enter.
+std::optional<std::string> runtimeFolder();
+
+// 64-bit FNV-1a, for names that must be short and stable.
+uint64_t stableHash(std::string_view bytes);
+std::string hex64(uint64_t value);
+
+// An exclusive flock on a lock file, held while the object lives.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool locked() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace platform::posix
