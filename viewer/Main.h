@@ -1,0 +1,112 @@
+// TForm1, the viewer's main window: its controls, the state of the loaded item, loading a
+// descriptor, the window commands and the image buttons.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "copyengine/XCopy.h"
+#include "ui/Form.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/Panel.h"
+#include "ui/ProgressBar.h"
+
+class TForm1 : public ui::Form {
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // Controls, in creation order: images and labels paint in this order.
+    ui::Image* background;
+    ui::Label* Label6;
+    ui::Label* Label1;
+    ui::Label* Label2;
+    ui::Label* Label3;
+    ui::Label* Label4;
+    ui::Label* Label5;
+    ui::Label* b1;
+    ui::Image* b1_d;
+    ui::Image* copy_f;
+    ui::Image* copy_d;
+    ui::Image* spust_f;
+    ui::Image* spust_d;
+    ui::Image* konec_f;
+    ui::Image* konec_d;
+    ui::Image* spust_i;
+    ui::Image* spust;
+    ui::Image* copy_i;
+    ui::Image* cop;
+    ui::Label* konec;
+    ui::Image* b1_f;
+    ui::Image* inst;
+    ui::Image* ins_d;
+    ui::Image* ins_f;
+    ui::Image* ins_i;
+    ui::Panel* Button1;
+    ui::ProgressBar* Gauge1;
+    TXCopy XCopy1{XCopyVariant::Viewer};
+
+    // The loaded item. Every load clears the strings and flags; SourceSize changes only with
+    // a new scan, FreeSpace only through UpdateFreeSpace.
+    std::string SrcPath;
+    std::string TargetName;
+    std::string AloneMode;
+    std::string ParamText;
+    std::string ItemName;
+    std::string Run31, Run95, Setup31, Setup95;
+    std::string RunCommand;
+    std::string SetupCommand;
+    bool Win95Run = false;
+    bool CopyEnabled = false;
+    std::string LaunchPath;
+    double SourceSize = 0;
+    double FreeSpace = 0;
+
+    // A descriptor handed over while a copy runs: loaded when the copy command has returned,
+    // so that the running copy keeps its folder list, total and target.
+    std::string PendingDescriptor;
+
+    // Loading (Main.cpp).
+    bool LoadDescriptor(const std::string& path);
+    double WindowsVersion();
+    void RefreshSourceSize();
+
+    // The window procedure: the hand-off message of a second start. True when the message was
+    // the hand-off (handled here, not passed on).
+    bool WndProc(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    void FormKeyDown(ui::Object* Sender, int& Key, ui::ShiftState Shift);
+
+    // Commands (Commands.cpp).
+    void FormShow(ui::Object* Sender);
+    void copClick(ui::Object* Sender);
+    void spustClick(ui::Object* Sender);
+    void instClick(ui::Object* Sender);
+    void konecClick(ui::Object* Sender);
+    void b1Click(ui::Object* Sender);
+    void Button1Click(ui::Object* Sender);
+    void XCopy1ZmenaSize(TXCopy* Sender, int64_t max, int64_t cur);
+    void UpdateFreeSpace();
+
+    // Image buttons (Buttons.cpp).
+    void backgroundMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
+    void instMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
+    void copMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
+    void spustMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
+    void konecMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
+    void b1MouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
+    void instMouseDown(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void copMouseDown(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void spustMouseDown(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void konecMouseDown(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void b1MouseDown(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void instMouseUp(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void copMouseUp(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void spustMouseUp(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void konecMouseUp(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void b1MouseUp(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+};
+
+// The program's main window, made at start-up before the target folder dialog.
+extern TForm1* Form1;
