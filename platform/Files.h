@@ -33,13 +33,14 @@ bool fileExists(std::string_view winPath);       // exists and is no folder
 bool directoryExists(std::string_view winPath);  // exists and is a folder
 std::optional<uint64_t> fileSize(std::string_view winPath);
 std::error_code createDirectory(std::string_view winPath);  // one level
+// As on Windows, an existing file or folder of the new name is not replaced: an error.
 std::error_code renameFile(std::string_view from, std::string_view to);
 
 struct DirEntry {
     std::string name;  // code page 1250
-    // Always holds faDirectory and, for names beginning with ".", faHidden. The bits of
-    // user.DOSATTRIB are read only when the mask needs them to exclude entries, and
-    // faReadOnly only when sizes are asked for.
+    // Always holds faDirectory and, for names beginning with "." (other than "." and ".."),
+    // faHidden. The bits of user.DOSATTRIB are read only when the mask needs them to exclude
+    // entries, and faReadOnly only when sizes are asked for.
     uint32_t attributes = 0;
     uint64_t size = 0;  // 0 unless sizes are asked for
 };
