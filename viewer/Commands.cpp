@@ -1,12 +1,151 @@
-// The window commands of TForm1: copy, run, install, exit, change of target, stop, progress.
-#include "viewer/Main.h"
+// The window commands of TForm1: copy, run, install, exit, change of target, stop, progress,
+// and the free-space line.
+#include <stdexcept>
+#include <string_view>
+#include <utility>
 
-void TForm1::FormShow(ui::Object*) {}
-void TForm1::copClick(ui::Object*) {}
-void TForm1::spustClick(ui::Object*) {}
-void TForm1::instClick(ui::Object*) {}
-void TForm1::konecClick(ui::Object*) {}
-void TForm1::b1Click(ui::Object*) {}
-void TForm1::Button1Click(ui::Object*) {}
-void TForm1::XCopy1ZmenaSize(TXCopy*, int64_t, int64_t) {}
-void TForm1::UpdateFreeSpace() {}
+#include "platform/CodePage.h"
+#include "platform/Disk.h"
+#include "platform/MessageBox.h"
+#include "platform/Shell.h"
+#include "platform/WinPath.h"
+#include "ui/Application.h"
+#include "viewer/Main.h"
+#include "viewer/NumberFormat.h"
+#include "viewer/Sel.h"
+
+namespace {
+
+// The shell texts (file name, parameters, working folder) each had a buffer of 256 bytes.
+constexpr size_t ShellTextLimit = 255;
+
+// Starts a program or opens a document through the shell. A text that would not have fitted
+// its buffer is refused outright: cutting it would start, or open, something else than the
+// item names. The caller ends the viewer either way, as after a failed open; the shell's
+// result is not looked at.
+void OpenThroughShell(const std::string& file, const std::string& parameters, const std::string& folder) {
+    if (file.size() > ShellTextLimit || parameters.size() > ShellTextLimit || folder.size() > ShellTextLimit)
+        return;
+    platform::shellOpen(file, parameters, folder, platform::ShowWindow::Normal);
+}
+
+// Position of the progress bar, 0 to 100 (more shows a full bar): cur div (max div 100).
+// Totals below 100 bytes would divide by zero; they show an empty bar until the end and a
+// full one there. On 64-bit sizes the formula stays within 0..100 for items over 2 GiB and
+// gives the same positions as on 32-bit counters below that.
+int ProgressPosition(int64_t max, int64_t cur) {
+    int64_t step = max / 100;
+    if (step <= 0)
+        return cur >= max ? 100 : 0;
+    return int(cur / step);
+}
+
+} // namespace
+
+void TForm1::FormShow(ui::Object*) { UpdateFreeSpace(); }
+
+void TForm1::UpdateFreeSpace() {
+    try {
+        // The dialog's drive box goes back to drive c:, and its space is the one that counts,
+        // wherever the target lies.
+        if (Form2)
+            Form2->DriveComboBox1->SetDrive('c');
+        FreeSpace = double(platform::freeSpace('c'));
+    } catch (const std::runtime_error&) {
+        // A machine without drive c:: no space to offer, so every copy is refused.
+        FreeSpace = -1;
+    }
+    if (FreeSpace < 0) {
+        Label5->Caption = "?";
+        return;
+    }
+    try {
+        Label5->Caption = FormatBajtu(FreeSpace);
+    } catch (const std::exception&) {
+        Label5->Caption = "?";
+    }
+}
+
+void TForm1::copClick(ui::Object*) {
+    // The copy processes messages after each block, and the no-space message leaves the window
+    // usable: a second click must not start a second copy.
+    if (Gauge1->Tag != 0)
+        return;
+    Gauge1->Tag = 1;
+    UpdateFreeSpace();
+    if (CopyEnabled) {
+        if (SourceSize >= FreeSpace) {
+            platform::messageBox(platform::fromUtf8("Na cílové jednotce není dostatek volné kapacity."),
+                                 platform::fromUtf8("Upozornění"), platform::MessageBoxButtons::Ok,
+                                 platform::MessageBoxIcon::Information);
+        } else {
+            Gauge1->Width = 343;
+            Button1->Visible = true;
+            std::string source = SrcPath;
+            if (AloneMode == "2") {
+                if (!RunCommand.empty())
+                    source = SrcPath + RunCommand;
+                else if (!SetupCommand.empty())
+                    source = SrcPath + SetupCommand;
+            }
+            // An error leaves here at once: busy mark set, stop button shown, the viewer
+            // running, and the application's error report shows the message.
+            XCopy1.CopyTree(source, Label2->Caption);
+            Button1->Visible = false;
+            Gauge1->Width = 385;
+            // A descriptor handed over during the copy waits for it; when one came, the
+            // window shows that item instead of ending (unless something else asked to end).
+            if (PendingDescriptor.empty() || ui::application().Terminated())
+                ui::application().Terminate();
+        }
+    }
+    UpdateFreeSpace();
+    Gauge1->Tag = 0;
+    // Loaded only now, with the busy mark clear, so the new item's copy button works. A
+    // descriptor that came during the no-space message is loaded the same way.
+    if (!PendingDescriptor.empty()) {
+        std::string next = std::exchange(PendingDescriptor, std::string());
+        if (!ui::application().Terminated())
+            LoadDescriptor(next);
+    }
+}
+
+void TForm1::spustClick(ui::Object*) {
+    if (RunCommand.empty())
+        return;
+    if (Win95Run && !ParamText.empty())
+        ParamText = "\"" + ParamText + "\"";
+    // The folder comes from the source line, which keeps the previous item's source after a
+    // load without src.
+    OpenThroughShell(platform::winpath::extractFileName(RunCommand), ParamText,
+                     platform::winpath::extractFilePath(Label1->Caption + RunCommand));
+    ui::application().Terminate();
+}
+
+void TForm1::instClick(ui::Object*) {
+    if (SetupCommand.empty())
+        return;
+    OpenThroughShell(platform::winpath::extractFileName(SetupCommand), std::string(),
+                     platform::winpath::extractFilePath(Label1->Caption + SetupCommand));
+    ui::application().Terminate();
+}
+
+void TForm1::konecClick(ui::Object*) { ui::application().Terminate(); }
+
+void TForm1::b1Click(ui::Object*) {
+    if (!CopyEnabled)
+        return;
+    // A name typed earlier survives: only an empty box gets the item's target name.
+    if (Form2->Edit1->Text().empty())
+        Form2->Edit1->SetText(TargetName);
+    Form2->Show();
+    Form2->BringToFront();
+}
+
+void TForm1::Button1Click(ui::Object*) {
+    XCopy1.Stop = true;
+    Gauge1->Position = 0;
+    cop->Tag = 0;
+}
+
+void TForm1::XCopy1ZmenaSize(TXCopy*, int64_t max, int64_t cur) { Gauge1->Position = ProgressPosition(max, cur); }
