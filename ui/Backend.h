@@ -11,6 +11,7 @@
 
 namespace ui {
 
+class Control;
 class Form;
 
 struct Size {
@@ -44,6 +45,8 @@ public:
     virtual void processEvents(bool wait) = 0;
     virtual void watchFd(int fd, std::function<void()> onReadable) = 0;
     virtual void unwatchFd(int fd) = 0;
+    // Whether waiting could ever end (a window is up, or an fd is watched).
+    virtual bool waitable() const = 0;
     // Size of a UTF-8 text in the form font (MS Sans Serif 8 point stand-in).
     virtual Size textSize(std::string_view utf8, bool bold) const = 0;
 };

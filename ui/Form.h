@@ -2,6 +2,7 @@
 // backend (or a test) feeds into it. Mouse events are routed by hit-testing the controls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -73,6 +74,8 @@ public:
     // A key pressed (Windows virtual key code): key preview, then the focused control, then
     // the form. Returns whether something took the key.
     bool keyDown(int key, ShiftState shift = 0);
+    // The same with a native widget in the focus: focusedTakes(key) offers it the key.
+    bool keyDown(int key, ShiftState shift, const std::function<bool(int)>& focusedTakes);
     // The window's close box: the main form ends the program, any other form hides.
     void closeBox();
 
@@ -82,14 +85,14 @@ public:
     // --- for the backends ---
     // Repaints what changed since the last paint (controls whose look or place changed).
     void sync();
-    WindowPeer* peer() const { return peer_.get(); }
+    WindowPeer* peer() const { return peer_.get(); }  // nullptr until the window is needed
+    WindowPeer& window();                              // makes the window when needed
     void invalidate(const Rect& r);
 
 private:
     friend class Control;
     void attach(Control* c) { controls_.push_back(c); }
     void detach(Control* c);
-    void ensurePeer();
     Control* mouseTarget(int x, int y) const;
 
     std::vector<std::unique_ptr<Control>> owned_;

@@ -1,0 +1,116 @@
+// The application object: backend choice, message loop, posted calls and the error report.
+#include "ui/Application.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/CodePage.h"
+#include "platform/MessageBox.h"
+#include "ui/Backend.h"
+#include "ui/Form.h"
+
+namespace ui {
+
+Application& application() {
+    // Never destroyed: forms made as globals may outlive any static object.
+    static Application* app = new Application;
+    return *app;
+}
+
+Application::Application() = default;
+Application::~Application() = default;
+
+void Application::Initialize(BackendKind kind) {
+    if (backend_ && (kind == BackendKind::Auto || backend_->kind() == kind))
+        return;
+    backend_.reset();
+    backend_ = makeBackend(kind);
+}
+
+Backend& Application::backend() {
+    if (!backend_)
+        Initialize();
+    return *backend_;
+}
+
+bool Application::headless() const { return !backend_ || backend_->kind() == BackendKind::Headless; }
+
+void Application::addForm(Form* f) { forms_.push_back(f); }
+
+void Application::removeForm(Form* f) { forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end()); }
+
+void Application::syncForms() {
+    for (Form* f : forms_)
+        if (f->peer())
+            f->sync();
+}
+
+bool Application::runPosted() {
+    if (posted_.empty())
+        return false;
+    auto calls = std::move(posted_);
+    posted_.clear();
+    for (auto& call : calls)
+        guard(call);
+    return true;
+}
+
+void Application::post(std::function<void()> call) { posted_.push_back(std::move(call)); }
+
+void Application::Run() {
+    if (Form* main = MainForm())
+        main->Show();
+    while (!terminated_) {
+        syncForms();
+        if (runPosted())
+            continue;
+        if (headless() && !backend().waitable())
+            break;  // nothing could ever arrive
+        backend().processEvents(true);
+        runPosted();
+    }
+    syncForms();
+}
+
+void Application::ProcessMessages() {
+    backend().processEvents(false);
+    runPosted();
+    syncForms();
+}
+
+void Application::Restore() {
+    if (Form* main = MainForm(); main && main->peer())
+        main->peer()->restore();
+}
+
+void Application::HandleException(const std::exception& e) { ShowException(e); }
+
+void Application::ShowException(const std::exception& e) {
+    platform::messageBox(e.what(), Title, platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
+}
+
+void Application::guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        HandleException(e);
+    } catch (...) {
+        HandleException(std::runtime_error("Exception"));
+    }
+}
+
+void Application::watchFd(int fd, std::function<void()> onReadable) {
+    backend().watchFd(fd, [this, call = std::move(onReadable)] {
+        guard(call);
+        syncForms();
+    });
+}
+
+void Application::unwatchFd(int fd) { backend().unwatchFd(fd); }
+
+void Application::reset() {
+    terminated_ = false;
+    posted_.clear();
+}
+
+} // namespace ui

@@ -1,0 +1,20 @@
+// The one factory of backends.
+#include <cstdlib>
+
+#include "ui/Backend.h"
+#include "ui/fltk/FltkBackend.h"
+#include "ui/headless/HeadlessBackend.h"
+
+namespace ui {
+
+std::unique_ptr<Backend> makeBackend(BackendKind kind) {
+    if (kind == BackendKind::Auto) {
+        const char* display = std::getenv("DISPLAY");
+        kind = display && *display ? BackendKind::Fltk : BackendKind::Headless;
+    }
+    if (kind == BackendKind::Fltk)
+        return std::make_unique<FltkBackend>();
+    return std::make_unique<HeadlessBackend>();
+}
+
+} // namespace ui

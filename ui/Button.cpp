@@ -1,0 +1,8 @@
+// Push button control.
+#include "ui/Button.h"
+
+namespace ui {
+
+std::string Button::paintKey() const { return Control::paintKey() + "|" + Caption; }
+
+} // namespace ui

@@ -1,0 +1,41 @@
+// Control base: registration with the form and the click hook.
+#include "ui/Control.h"
+
+#include "ui/Application.h"
+#include "ui/Form.h"
+
+namespace ui {
+
+Control::Control(Form& owner, std::string name) : Name(std::move(name)), owner_(owner) {
+    owner_.attach(this);
+}
+
+Control::~Control() { owner_.detach(this); }
+
+void Control::SetBounds(int left, int top, int width, int height) {
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+}
+
+bool Control::windowed() const {
+    switch (kind()) {
+    case ControlKind::Image:
+    case ControlKind::Label:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void Control::Click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+std::string Control::paintKey() const {
+    return std::string(Visible ? "v" : "h") + (Enabled ? "e" : "d");
+}
+
+} // namespace ui

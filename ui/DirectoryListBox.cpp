@@ -1,0 +1,134 @@
+// Folder list box: the open path from the root down, then the current folder's sub-folders.
+#include "ui/DirectoryListBox.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/Machine.h"
+#include "ui/Backend.h"
+#include "ui/DriveComboBox.h"
+#include "ui/Form.h"
+
+namespace ui {
+namespace {
+
+// Each drive keeps the folder last chosen on it, as DOS kept a current folder per drive.
+// Kept per machine folder, so two machine folders (or two tests) never share it.
+std::map<std::string, std::string>& driveFolders() {
+    static std::map<std::string, std::string> folders;
+    return folders;
+}
+std::string driveKey(char drive) {
+    return platform::machineFolder() + "|" + char(platform::lowerChar(drive));
+}
+
+std::string normalise(std::string path) {
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    if (path.size() >= 2 && path[1] == ':')
+        path[0] = platform::upperChar(path[0]);
+    while (path.size() > 3 && path.back() == '\\')
+        path.pop_back();
+    if (path.size() == 2 && path[1] == ':')
+        path += '\\';
+    return path;
+}
+
+std::vector<std::string> components(const std::string& dir) {
+    std::vector<std::string> parts;
+    size_t start = 3;  // after "C:\"
+    while (start < dir.size()) {
+        size_t end = dir.find('\\', start);
+        if (end == std::string::npos)
+            end = dir.size();
+        if (end > start)
+            parts.push_back(dir.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
+std::string DirectoryListBox::currentFolderOf(char drive) {
+    auto it = driveFolders().find(driveKey(drive));
+    if (it != driveFolders().end())
+        return it->second;
+    std::error_code ec;
+    auto cwd = std::filesystem::current_path(ec);
+    if (!ec) {
+        std::string own = normalise(platform::toWindowsPath(cwd.string()));
+        if (!own.empty() && platform::sameText(own.substr(0, 1), std::string(1, drive)))
+            return own;
+    }
+    return std::string(1, platform::upperChar(drive)) + ":\\";
+}
+
+DirectoryListBox::DirectoryListBox(Form& owner, std::string name) : Control(owner, std::move(name)) {
+    directory_ = currentFolderOf('c');
+    readItems();
+}
+
+void DirectoryListBox::SetDirectory(std::string winPath) {
+    std::string dir = normalise(std::move(winPath));
+    if (dir.size() < 3 || dir[1] != ':' || dir == directory_)
+        return;
+    directory_ = dir;
+    driveFolders()[driveKey(dir[0])] = dir;
+    readItems();
+    if (driveBox_)
+        driveBox_->drive_ = platform::lowerChar(dir[0]);
+    if (owner().peer())
+        owner().peer()->controlChanged(*this);
+    if (OnChange)
+        OnChange(this);
+}
+
+void DirectoryListBox::Update() {
+    readItems();
+    if (owner().peer())
+        owner().peer()->controlChanged(*this);
+}
+
+void DirectoryListBox::OpenItem(int index) {
+    if (index < 0 || index >= int(items_.size()))
+        return;
+    SetDirectory(items_[size_t(index)].path);
+}
+
+void DirectoryListBox::readItems() {
+    items_.clear();
+    std::string root = directory_.substr(0, 3);
+    items_.push_back({root, root, 0, true});
+    std::string path = root;
+    int level = 0;
+    for (const std::string& part : components(directory_)) {
+        path += (path.back() == '\\' ? "" : "\\") + part;
+        items_.push_back({part, path, ++level, true});
+    }
+    ItemIndex = int(items_.size()) - 1;
+    std::vector<platform::DirEntry> entries;
+    if (platform::listFolder(directory_, platform::faDirectory, false, entries))
+        return;  // an unreadable folder shows no sub-folders, as an empty one would
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        if ((e.attributes & platform::faDirectory) && e.name != "." && e.name != "..")
+            names.push_back(e.name);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return platform::upperCase(a) < platform::upperCase(b);
+    });
+    for (const auto& n : names)
+        items_.push_back({n, path + (path.back() == '\\' ? "" : "\\") + n, level + 1, false});
+}
+
+std::string DirectoryListBox::paintKey() const {
+    return Control::paintKey() + "|" + std::to_string(ItemIndex) + "|" + directory_ + "|" +
+           std::to_string(items_.size());
+}
+
+} // namespace ui

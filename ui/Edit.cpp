@@ -1,0 +1,21 @@
+// Edit box control.
+#include "ui/Edit.h"
+
+#include "ui/Backend.h"
+#include "ui/Form.h"
+
+namespace ui {
+
+void Edit::SetText(std::string text) {
+    if (text == text_)
+        return;
+    text_ = std::move(text);
+    if (owner().peer())
+        owner().peer()->controlChanged(*this);
+    if (OnChange)
+        OnChange(this);
+}
+
+std::string Edit::paintKey() const { return Control::paintKey() + "|" + text_; }
+
+} // namespace ui

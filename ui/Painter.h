@@ -1,0 +1,32 @@
+// Drawing primitives a backend supplies, and the one routine that paints a form's controls
+// with them, so every backend shows the same picture.
+#pragma once
+
+#include <string_view>
+
+#include "ui/Bitmap.h"
+#include "ui/Label.h"
+
+namespace ui {
+
+class Form;
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+    virtual void fillRect(const Rect& r, Color c) = 0;
+    virtual void drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) = 0;
+    // Text (UTF-8) in the form font, vertically at the top of r, aligned horizontally.
+    virtual void drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) = 0;
+    // Whether edit boxes, push buttons and list boxes are native widgets that draw themselves.
+    virtual bool nativeWidgets() const = 0;
+
+    // A 3-D frame one pixel wide: light top-left and dark bottom-right when raised.
+    void bevel(const Rect& r, bool raised);
+};
+
+// Paints the form colour and the controls that meet clip: images and labels in creation
+// order, then the windowed controls in creation order.
+void paintForm(Painter& painter, const Form& form, const Rect& clip);
+
+} // namespace ui

@@ -1,0 +1,111 @@
+// The FLTK backend: event loop, key routing with key preview, watched fds, text sizes.
+#include "ui/fltk/FltkBackend.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <string>
+
+#include "ui/fltk/FltkMessageBox.h"
+#include "ui/fltk/FltkWindow.h"
+
+namespace ui {
+namespace {
+
+// The Windows virtual key code of the key just pressed; 0 for keys the programs never see.
+int virtualKey() {
+    int k = Fl::event_key();
+    if (k >= 'a' && k <= 'z')
+        return k - 'a' + 'A';
+    if ((k >= '0' && k <= '9') || k == ' ')
+        return k;
+    if (k >= FL_F + 1 && k <= FL_F + 12)
+        return VK_F1 + (k - FL_F - 1);
+    switch (k) {
+    case FL_Enter:
+    case FL_KP_Enter: return VK_RETURN;
+    case FL_Escape: return VK_ESCAPE;
+    case FL_Tab: return VK_TAB;
+    case FL_BackSpace: return VK_BACK;
+    case FL_Delete: return VK_DELETE;
+    case FL_Left: return VK_LEFT;
+    case FL_Up: return VK_UP;
+    case FL_Right: return VK_RIGHT;
+    case FL_Down: return VK_DOWN;
+    default: return k < 128 ? k : 0;
+    }
+}
+
+ShiftState keyShift() {
+    int s = Fl::event_state();
+    return (s & FL_SHIFT ? ssShift : 0) | (s & FL_ALT ? ssAlt : 0) | (s & FL_CTRL ? ssCtrl : 0);
+}
+
+// Every event passes here first, so a form can see keys before its focused control (key
+// preview) and a focused push button can take Enter.
+int dispatch(int event, Fl_Window* window) {
+    Form* form = window ? FltkWindow::formOf(window) : nullptr;
+    if (event != FL_KEYBOARD || !form)
+        return Fl::handle_(event, window);
+    auto* peer = static_cast<FltkWindow*>(form->peer());
+    if (Control* focused = peer->controlOf(Fl::focus()); focused && focused != form->ActiveControl())
+        form->SetFocus(focused);
+    else if (!focused && form->ActiveControl())
+        form->SetFocus(nullptr);
+    int handled = 0;
+    form->keyDown(virtualKey(), keyShift(), [&](int) {
+        handled = Fl::handle_(event, window);
+        return handled != 0;
+    });
+    return 1;
+}
+
+void fdReady(int, void* data) { (*static_cast<std::function<void()>*>(data))(); }
+
+} // namespace
+
+FltkBackend::FltkBackend() {
+    Fl::visual(FL_RGB);
+    Fl::event_dispatch(dispatch);
+    fl_open_display();
+    previousHandler_ = platform::setMessageBoxHandler(fltkMessageBox);
+}
+
+FltkBackend::~FltkBackend() {
+    platform::setMessageBoxHandler(previousHandler_);
+    Fl::event_dispatch(nullptr);
+    for (auto& [fd, call] : fds_)
+        Fl::remove_fd(fd);
+}
+
+std::unique_ptr<WindowPeer> FltkBackend::createWindow(Form& form) { return std::make_unique<FltkWindow>(form); }
+
+void FltkBackend::processEvents(bool wait) {
+    if (wait)
+        Fl::wait(1e20);
+    else
+        Fl::check();
+}
+
+void FltkBackend::watchFd(int fd, std::function<void()> onReadable) {
+    unwatchFd(fd);
+    auto call = std::make_unique<std::function<void()>>(std::move(onReadable));
+    Fl::add_fd(fd, FL_READ, fdReady, call.get());
+    fds_[fd] = std::move(call);
+}
+
+void FltkBackend::unwatchFd(int fd) {
+    if (fds_.erase(fd))
+        Fl::remove_fd(fd);
+}
+
+Size FltkBackend::textSize(std::string_view utf8, bool bold) const {
+    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, 11);
+    int w = 0, h = 0;
+    fl_measure(std::string(utf8).c_str(), w, h, 0);
+    return {w, h};
+}
+
+} // namespace ui

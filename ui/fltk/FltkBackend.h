@@ -1,0 +1,30 @@
+// The FLTK backend: real windows on the X display. Installs window message boxes while it
+// lives. FLTK types stay inside ui/fltk/.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "platform/MessageBox.h"
+#include "ui/Backend.h"
+
+namespace ui {
+
+class FltkBackend : public Backend {
+public:
+    FltkBackend();
+    ~FltkBackend() override;
+    BackendKind kind() const override { return BackendKind::Fltk; }
+    std::unique_ptr<WindowPeer> createWindow(Form& form) override;
+    void processEvents(bool wait) override;
+    void watchFd(int fd, std::function<void()> onReadable) override;
+    void unwatchFd(int fd) override;
+    bool waitable() const override { return true; }
+    Size textSize(std::string_view utf8, bool bold) const override;
+
+private:
+    std::map<int, std::unique_ptr<std::function<void()>>> fds_;
+    platform::MessageBoxHandler previousHandler_;
+};
+
+} // namespace ui

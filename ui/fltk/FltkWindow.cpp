@@ -1,0 +1,379 @@
+// A form's window in FLTK.
+#include "ui/fltk/FltkWindow.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/Edit.h"
+#include "ui/Painter.h"
+
+namespace ui {
+namespace {
+
+Fl_Color flColor(Color c) { return fl_rgb_color(red(c), green(c), blue(c)); }
+
+class FltkPainter : public Painter {
+public:
+    void fillRect(const Rect& r, Color c) override {
+        if (!r.empty())
+            fl_rectf(r.Left, r.Top, r.width(), r.height(), flColor(c));
+    }
+    void drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) override {
+        Rect s = srcRect.intersect({0, 0, src.width(), src.height()});
+        if (s.empty())
+            return;
+        fl_draw_image(src.data() + (size_t(s.Top) * src.width() + s.Left) * 3, x + s.Left - srcRect.Left,
+                      y + s.Top - srcRect.Top, s.width(), s.height(), 3, src.width() * 3);
+    }
+    void drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) override {
+        fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, 11);
+        fl_color(flColor(c));
+        Fl_Align a = FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_CLIP |
+                     (align == Alignment::Center ? FL_ALIGN_CENTER
+                                                 : align == Alignment::RightJustify ? FL_ALIGN_RIGHT : FL_ALIGN_LEFT);
+        fl_draw(std::string(utf8).c_str(), r.Left, r.Top, r.width(), r.height(), a, nullptr, 0);
+    }
+    bool nativeWidgets() const override { return true; }
+};
+
+ShiftState shiftState() {
+    int s = Fl::event_state();
+    return (s & FL_SHIFT ? ssShift : 0) | (s & FL_ALT ? ssAlt : 0) | (s & FL_CTRL ? ssCtrl : 0) |
+           (s & FL_BUTTON1 ? ssLeft : 0) | (s & FL_BUTTON3 ? ssRight : 0) | (s & FL_BUTTON2 ? ssMiddle : 0);
+}
+
+MouseButton mouseButton() {
+    switch (Fl::event_button()) {
+    case FL_RIGHT_MOUSE: return MouseButton::Right;
+    case FL_MIDDLE_MOUSE: return MouseButton::Middle;
+    default: return MouseButton::Left;
+    }
+}
+
+} // namespace
+
+// The FLTK window proper: painting from the form's state, mouse events to the form.
+class FormWindow : public Fl_Window {
+public:
+    FormWindow(Form& form) : Fl_Window(form.ClientWidth, form.ClientHeight), form_(form) {}
+    Form& form() { return form_; }
+
+    void draw() override {
+        int x, y, w, h;
+        fl_clip_box(0, 0, this->w(), this->h(), x, y, w, h);
+        FltkPainter painter;
+        paintForm(painter, form_, bounds(x, y, w, h));
+        draw_children();
+    }
+
+    int handle(int e) override {
+        switch (e) {
+        case FL_PUSH:
+        case FL_MOVE:
+        case FL_ENTER:
+            if (nativeChildAtPointer())
+                return Fl_Window::handle(e);
+            if (e == FL_PUSH) {
+                ShiftState shift = shiftState() | (Fl::event_clicks() ? ssDouble : 0);
+                form_.mouseDown(mouseButton(), shift, Fl::event_x(), Fl::event_y());
+            } else {
+                Fl::belowmouse(this);
+                form_.mouseMove(shiftState(), Fl::event_x(), Fl::event_y());
+            }
+            return 1;
+        case FL_DRAG:
+            form_.mouseMove(shiftState(), Fl::event_x(), Fl::event_y());
+            return 1;
+        case FL_RELEASE:
+            form_.mouseUp(mouseButton(), shiftState(), Fl::event_x(), Fl::event_y());
+            return 1;
+        case FL_FOCUS:
+        case FL_UNFOCUS:
+            Fl_Window::handle(e);
+            return 1;  // a form without native widgets still takes the keyboard
+        default:
+            return Fl_Window::handle(e);
+        }
+    }
+
+private:
+    bool nativeChildAtPointer() {
+        for (int i = 0; i < children(); ++i) {
+            Fl_Widget* c = child(i);
+            if (c->visible() && Fl::event_inside(c))
+                return true;
+        }
+        return false;
+    }
+    Form& form_;
+};
+
+namespace {
+
+std::vector<FltkWindow*>& allWindows() {
+    static std::vector<FltkWindow*> windows;
+    return windows;
+}
+
+void closeCallback(Fl_Widget* w, void*) {
+    // Escape must not close a window; only the close box does.
+    if ((Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD) && Fl::event_key() == FL_Escape)
+        return;
+    static_cast<FormWindow*>(w)->form().closeBox();
+}
+
+void setStayOnTop(Fl_Window* w) {
+    // FLTK has no call for it; ask the window manager the usual way.
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = fl_xid(w);
+    ev.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1;  // add
+    ev.xclient.data.l[1] = long(XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False));
+    ev.xclient.data.l[2] = 0;
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(fl_display);
+}
+
+} // namespace
+
+FltkWindow::FltkWindow(Form& form) : form_(form), window_(std::make_unique<FormWindow>(form)) {
+    window_->end();
+    window_->callback(closeCallback);
+    allWindows().push_back(this);
+}
+
+FltkWindow::~FltkWindow() {
+    allWindows().erase(std::remove(allWindows().begin(), allWindows().end(), this), allWindows().end());
+    window_->hide();
+}
+
+Form* FltkWindow::formOf(void* flWindow) {
+    for (FltkWindow* w : allWindows())
+        if (w->window_.get() == flWindow)
+            return &w->form_;
+    return nullptr;
+}
+
+Control* FltkWindow::controlOf(Fl_Widget* widget) const {
+    for (auto& [control, w] : widgets_)
+        if (w == widget)
+            return control;
+    return nullptr;
+}
+
+void FltkWindow::show() {
+    syncAll();
+    auto* w = window_.get();
+    w->copy_label(platform::toUtf8(form_.Caption).c_str());
+    if (!w->shown()) {
+        w->size(form_.ClientWidth, form_.ClientHeight);
+        w->size_range(form_.ClientWidth, form_.ClientHeight, form_.ClientWidth, form_.ClientHeight);
+        int sx, sy, sw, sh;
+        Fl::screen_work_area(sx, sy, sw, sh);
+        w->position(sx + (sw - form_.ClientWidth) / 2, sy + (sh - form_.ClientHeight) / 2);
+        w->xclass(form_.ClassName.c_str());
+    }
+    w->show();
+    if (form_.FormStyle == FormStyle::StayOnTop)
+        setStayOnTop(w);
+}
+
+void FltkWindow::hide() { window_->hide(); }
+
+void FltkWindow::raise() {
+    if (window_->shown())
+        window_->show();  // FLTK raises a shown window
+}
+
+void FltkWindow::restore() {
+    if (window_->shown())
+        window_->show();  // and de-iconifies a minimised one
+}
+
+void FltkWindow::invalidate(const Rect& r) {
+    if (!r.empty())
+        window_->damage(FL_DAMAGE_ALL, r.Left, r.Top, r.width(), r.height());
+}
+
+void FltkWindow::drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) {
+    if (!window_->shown() || !window_->visible())
+        return;
+    window_->make_current();
+    FltkPainter().drawBitmap(x, y, src, srcRect);
+}
+
+Color FltkWindow::pixel(int x, int y) const {
+    if (!window_->shown())
+        return clBlack;
+    Fl::flush();
+    window_->make_current();
+    uchar rgbPixel[3] = {0, 0, 0};
+    fl_read_image(rgbPixel, x, y, 1, 1);
+    return rgb(rgbPixel[0], rgbPixel[1], rgbPixel[2]);
+}
+
+void FltkWindow::focus(Control* c) {
+    if (c)
+        if (Fl_Widget* w = widgetFor(*c))
+            w->take_focus();
+}
+
+void FltkWindow::syncAll() {
+    for (Control* c : form_.controls())
+        if (c->windowed())
+            controlChanged(*c);
+}
+
+} // namespace ui
+
+// --- native widgets of the windowed controls that need the keyboard or a list ---
+namespace ui {
+namespace {
+
+void editChanged(Fl_Widget* w, void* data) {
+    auto* edit = static_cast<Edit*>(data);
+    std::string text = platform::fromUtf8(static_cast<Fl_Input*>(w)->value());
+    application().guard([&] { edit->SetText(text); });
+}
+
+void buttonPressed(Fl_Widget*, void* data) {
+    auto* button = static_cast<Button*>(data);
+    application().guard([&] { button->Click(); });
+}
+
+void listPicked(Fl_Widget* w, void* data) {
+    auto* list = static_cast<DirectoryListBox*>(data);
+    int index = static_cast<Fl_Hold_Browser*>(w)->value() - 1;
+    bool open = Fl::event_clicks() > 0 || Fl::event() == FL_KEYBOARD;
+    application().guard([&] {
+        if (open)
+            list->OpenItem(index);
+        else
+            list->ItemIndex = index;
+    });
+}
+
+void drivePicked(Fl_Widget* w, void* data) {
+    auto* box = static_cast<DriveComboBox*>(data);
+    const char* text = static_cast<Fl_Choice*>(w)->text();
+    if (text && *text)
+        application().guard([&] { box->SetDrive(text[0]); });
+    // A refused drive leaves the box showing the old one.
+    static_cast<FltkWindow*>(box->owner().peer())->controlChanged(*box);
+}
+
+} // namespace
+
+Fl_Widget* FltkWindow::widgetFor(Control& c) {
+    if (auto it = widgets_.find(&c); it != widgets_.end())
+        return it->second;
+    Fl_Widget* w = nullptr;
+    window_->begin();
+    switch (c.kind()) {
+    case ControlKind::Edit: {
+        auto* input = new Fl_Input(c.Left, c.Top, c.Width, c.Height);
+        input->when(FL_WHEN_CHANGED);
+        input->callback(editChanged, &c);
+        w = input;
+        break;
+    }
+    case ControlKind::Button:
+        w = new Fl_Button(c.Left, c.Top, c.Width, c.Height);
+        w->callback(buttonPressed, &c);
+        break;
+    case ControlKind::DirectoryListBox: {
+        auto* browser = new Fl_Hold_Browser(c.Left, c.Top, c.Width, c.Height);
+        browser->when(FL_WHEN_RELEASE_ALWAYS);
+        browser->callback(listPicked, &c);
+        w = browser;
+        break;
+    }
+    case ControlKind::DriveComboBox:
+        w = new Fl_Choice(c.Left, c.Top, c.Width, c.Height);
+        w->callback(drivePicked, &c);
+        break;
+    default:
+        break;
+    }
+    window_->end();
+    if (w) {
+        w->labelsize(11);
+        widgets_[&c] = w;
+    }
+    return w;
+}
+
+void FltkWindow::controlChanged(Control& c) {
+    Fl_Widget* w = widgetFor(c);
+    if (!w)
+        return;  // painted by the form
+    w->resize(c.Left, c.Top, c.Width, c.Height);
+    c.Visible ? w->show() : w->hide();
+    c.Enabled ? w->activate() : w->deactivate();
+    switch (c.kind()) {
+    case ControlKind::Edit: {
+        auto* input = static_cast<Fl_Input*>(w);
+        std::string text = platform::toUtf8(static_cast<Edit&>(c).Text());
+        if (text != input->value())
+            input->value(text.c_str());
+        input->textsize(11);
+        break;
+    }
+    case ControlKind::Button:
+        w->copy_label(platform::toUtf8(static_cast<Button&>(c).Caption).c_str());
+        break;
+    case ControlKind::DirectoryListBox: {
+        auto& list = static_cast<DirectoryListBox&>(c);
+        auto* browser = static_cast<Fl_Hold_Browser*>(w);
+        browser->clear();
+        browser->textsize(11);
+        for (const auto& item : list.Items()) {
+            // "@." stops the browser reading formatting codes from folder names.
+            std::string line = "@." + std::string(size_t(item.level) * 3, ' ') + (item.open ? "[" : " ") +
+                               platform::toUtf8(item.text) + (item.open ? "]" : "");
+            browser->add(line.c_str());
+        }
+        if (list.ItemIndex >= 0)
+            browser->value(list.ItemIndex + 1);
+        break;
+    }
+    case ControlKind::DriveComboBox: {
+        auto& box = static_cast<DriveComboBox&>(c);
+        auto* choice = static_cast<Fl_Choice*>(w);
+        choice->clear();
+        choice->textsize(11);
+        int shown = -1, i = 0;
+        for (char d : box.Drives()) {
+            choice->add(DriveComboBox::driveText(d).c_str());
+            if (d == box.Drive())
+                shown = i;
+            ++i;
+        }
+        if (shown >= 0)
+            choice->value(shown);
+        break;
+    }
+    default:
+        break;
+    }
+    w->redraw();
+}
+
+} // namespace ui
