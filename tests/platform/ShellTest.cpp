@@ -2,6 +2,7 @@
 #include "platform/Shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,15 +65,29 @@ protected:
     fs::path recorder = drive / "bin" / "record.sh";
 
     void SetUp() override {
+        // Started programs are detached; as their subreaper this test can still reap them, so
+        // none is left behind even where process 1 does not reap orphans.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         testsupport::TempMachine::writeFile(recorder, kRecorder);
         fs::permissions(recorder, fs::perms::owner_all);
         fs::create_directories(drive / "work");
     }
-    // The caller keeps no child: a detached start leaves nothing to reap.
-    static void expectNoChildren() {
-        errno = 0;
-        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-        EXPECT_EQ(errno, ECHILD);
+    void TearDown() override { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+
+    // Reaps the programs started, waiting a few seconds at most. shellOpen reaps its own
+    // intermediate child, so only the programs themselves come here.
+    static int reapStarted() {
+        int reaped = 0;
+        for (int i = 0; i < 250; ++i) {
+            pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+            if (pid > 0)
+                ++reaped;
+            else if (pid < 0 && errno == ECHILD)
+                break;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return reaped;
     }
 };
 
@@ -87,7 +102,7 @@ TEST_F(Shell, ProgramGetsItsParametersAsDataInItsWorkingFolder) {
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(fs::exists(drive / "work" / "x"));
     EXPECT_FALSE(fs::exists(drive / "work" / "y"));
-    expectNoChildren();
+    EXPECT_EQ(reapStarted(), 1);
 }
 
 TEST_F(Shell, RelativeFileIsTakenInTheWorkingFolder) {
@@ -95,7 +110,7 @@ TEST_F(Shell, RelativeFileIsTakenInTheWorkingFolder) {
     auto lines = waitForRecord(recorder.string() + ".out");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], fs::canonical(drive / "bin").string());
-    expectNoChildren();
+    EXPECT_EQ(reapStarted(), 1);
 }
 
 TEST_F(Shell, DocumentOpensWithTheOrvanaOpenProgram) {
@@ -107,12 +122,14 @@ TEST_F(Shell, DocumentOpensWithTheOrvanaOpenProgram) {
     auto lines = waitForRecord(recorder.string() + ".out");
     std::vector<std::string> expected = {fs::canonical(drive).string(), "/dev/null", (drive / "index.htm").string()};
     EXPECT_EQ(lines, expected);
-    expectNoChildren();
+    EXPECT_EQ(reapStarted(), 1);
 }
 
 TEST_F(Shell, FailuresGiveTheWindowsCodes) {
     testsupport::TempMachine::writeFile(drive / "setup.exe", "MZ");
     testsupport::TempMachine::writeFile(drive / "doc.txt", "text");
+    testsupport::TempMachine::writeFile(drive / "broken.sh", "#!/no/such/interpreter\n");
+    fs::permissions(drive / "broken.sh", fs::perms::owner_all);
     fs::create_directories(machine.root() / "emptybin");
     EnvVar path("PATH", (machine.root() / "emptybin").string());
     const struct {
@@ -128,13 +145,14 @@ TEST_F(Shell, FailuresGiveTheWindowsCodes) {
         {"working folder missing", "E:\\bin\\record.sh", "E:\\nothere", 3},
         {"windows program without wine", "E:\\setup.exe", "E:\\", 31},
         {"document without opener", "E:\\doc.txt", "E:\\", 31},
+        {"program that cannot start", "E:\\broken.sh", "E:\\", 31},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EnvVar open("ORVANA_OPEN", (machine.root() / "no-such-opener").string());
         EXPECT_EQ(shellOpen(c.file, "", c.directory), c.expected);
     }
-    expectNoChildren();
+    EXPECT_EQ(reapStarted(), 0);
 }
 
 TEST_F(Shell, WindowsProgramStartsThroughWine) {
@@ -150,7 +168,7 @@ TEST_F(Shell, WindowsProgramStartsThroughWine) {
     std::vector<std::string> expected = {fs::canonical(drive).string(), "/dev/null", (drive / "SETUP.EXE").string(),
                                          "/s", "C:\\Program Files"};
     EXPECT_EQ(lines, expected);
-    expectNoChildren();
+    EXPECT_EQ(reapStarted(), 1);
 }
 
 } // namespace
