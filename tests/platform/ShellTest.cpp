@@ -152,7 +152,7 @@ TEST_F(Shell, FailuresGiveTheWindowsCodes) {
         EnvVar open("ORVANA_OPEN", (machine.root() / "no-such-opener").string());
         EXPECT_EQ(shellOpen(c.file, "", c.directory), c.expected);
     }
-    EXPECT_EQ(reapStarted(), 0);
+    EXPECT_EQ(reapStarted(), 1);  // only the program that could not start had a process
 }
 
 TEST_F(Shell, WindowsProgramStartsThroughWine) {
