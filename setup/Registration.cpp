@@ -1,0 +1,199 @@
+// Browser registration of the descriptor type: two INI blocks for the 16-bit browsers, two
+// registry blocks for the 32-bit ones, run in this order.
+#include "setup/Registration.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+
+using platform::RegistryError;
+using platform::RegistryKey;
+using platform::RegistryRoot;
+
+namespace {
+
+const std::string MimeType = "text/x-orvana";
+// Last index the INI scan reads, and the registry scan's bound (TYPE999 itself is not read).
+constexpr int IniScanLast = 1000;
+constexpr int RegistryScanBound = 999;
+// Buffer of the INI reads of this unit, as the class library's INI object uses.
+constexpr size_t IniBuffer = 2048;
+
+const std::string NetscapeKey = "SOFTWARE\\Netscape\\Netscape Navigator";
+
+std::string TypeKey(int n) { return "TYPE" + std::to_string(n); }
+
+void WriteIni(const std::string& file, const std::string& section, const std::string& key,
+              const std::string& value) {
+    if (platform::writePrivateProfileString(section, key, value, file))
+        throw EIniFileException("Unable to write to " + file);
+}
+
+// A list full up to the scan's bound ends the scan on an entry that is taken; that entry
+// belongs to another type and must not be lost, so the type is left out and the user told.
+void ReportFullList(const std::string& where) {
+    // Standard error is the UTF-8 edge: only the path needs converting.
+    std::string line = platform::toUtf8(where) + ": seznam typů je plný, typ " + MimeType +
+                       " nebyl přidán.\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Index at which the type is to be added to the INI list, or nothing when the list holds it
+// (or is full). The scan ends at the first TYPEn that is missing or holds "Error"; a match
+// does not end it.
+std::optional<int> IniTypeSlot(const std::string& file) {
+    bool found = false;
+    bool full = false;
+    int n = -1;
+    std::string v;
+    while (v != "Error") {
+        ++n;
+        v = platform::getPrivateProfileString("Viewers", TypeKey(n), "Error", IniBuffer, file);
+        if (v == MimeType)
+            found = true;
+        if (n >= IniScanLast) {
+            full = v != "Error";
+            v = "Error";
+        }
+    }
+    if (found)
+        return std::nullopt;
+    if (full) {
+        ReportFullList(file + " [Viewers]");
+        return std::nullopt;
+    }
+    return n;
+}
+
+// The viewer entry and the type list entry of an INI file's Viewers section.
+void AddIniViewer(const std::string& file, const std::string& viewer) {
+    WriteIni(file, "Viewers", MimeType, viewer);
+    if (std::optional<int> n = IniTypeSlot(file))
+        WriteIni(file, "Viewers", TypeKey(*n), MimeType);
+}
+
+// Block 1: the 16-bit Internet Explorer.
+void RegisterExplorerIni(const std::string& windowsDir, const std::string& prefix) {
+    const std::string file = windowsDir + "iexplore.ini";
+    if (!platform::fileExists(file))
+        return;
+    AddIniViewer(file, prefix + "data\\orv16.exe %s");
+    WriteIni(file, "Suffixes", MimeType, ".kdx");
+    WriteIni(file, "Encodings", MimeType, "8bit");
+    WriteIni(file, "MIME Descriptions", MimeType, "TavoCD extend file");
+    WriteIni(file, "SDI_Viewers", MimeType, "");
+}
+
+// Block 2: the 16-bit Netscape, whose INI file win.ini names.
+void RegisterNetscapeIni(const std::string& windowsDir, const std::string& prefix) {
+    const std::string file =
+        platform::getPrivateProfileString("Netscape", "ini", "Error", IniBuffer, windowsDir + "win.ini");
+    if (file == "Error" || !platform::fileExists(file))
+        return;
+    AddIniViewer(file, prefix + "data\\orv16.exe");
+    WriteIni(file, "Suffixes", MimeType, "kdx");
+}
+
+// Registry failures of rights and the like go unreported; a store that cannot be parsed is
+// another matter: nothing can be registered there, and the user must learn of it.
+void ThrowIfUnparsable(const std::error_code& error) {
+    if (error == RegistryError::Unparsable)
+        throw ERegistryException(error.message());
+}
+
+bool KeyExists(RegistryRoot root, const std::string& path) {
+    auto key = RegistryKey::open(root, path);
+    if (!key)
+        ThrowIfUnparsable(key.error());
+    return key.ok();
+}
+
+// Creates or opens a key and sets one string value; a key that cannot be made gets nothing.
+void SetString(RegistryRoot root, const std::string& path, const std::string& name,
+               const std::string& value) {
+    auto key = RegistryKey::create(root, path);
+    if (!key) {
+        ThrowIfUnparsable(key.error());
+        return;
+    }
+    ThrowIfUnparsable(key->setString(name, value));
+}
+
+// Block 3: the 32-bit Internet Explorer and the Windows shell. The test looks under
+// HKEY_CURRENT_USER although the entries go to HKEY_LOCAL_MACHINE.
+void RegisterExplorerRegistry(const std::string& prefix) {
+    if (!KeyExists(RegistryRoot::CurrentUser, "SOFTWARE\\Microsoft\\Internet Explorer"))
+        return;
+    const RegistryRoot hklm = RegistryRoot::LocalMachine;
+    SetString(hklm, "SOFTWARE\\Classes\\.kdx", "", "kdxfile");
+    auto kdxfile = RegistryKey::create(hklm, "SOFTWARE\\Classes\\kdxfile");
+    if (kdxfile) {
+        ThrowIfUnparsable(kdxfile->setString("", "TavoCD extend file"));
+        // 0x00010000 little-endian: opening a file of this type counts as safe.
+        ThrowIfUnparsable(kdxfile->setBinary("EditFlags", {0x00, 0x00, 0x01, 0x00}));
+    } else {
+        ThrowIfUnparsable(kdxfile.error());
+    }
+    SetString(hklm, "SOFTWARE\\Classes\\kdxfile\\Shell\\open\\command", "", prefix + "data\\orv32.exe %1");
+}
+
+// The registry TYPE scan on Netscape Navigator's Viewers key.
+void AddRegistryType(RegistryKey& viewers) {
+    bool found = false;
+    int n = 0;
+    while (viewers.valueExists(TypeKey(n)) && n < RegistryScanBound) {
+        auto v = viewers.readString(TypeKey(n));
+        if (!v)
+            throw ERegistryException(v.error().message());
+        if (*v == MimeType)
+            found = true;
+        ++n;
+    }
+    if (found)
+        return;
+    if (viewers.valueExists(TypeKey(n))) {
+        ReportFullList("HKEY_CURRENT_USER\\" + viewers.path());
+        return;
+    }
+    ThrowIfUnparsable(viewers.setString(TypeKey(n), MimeType));
+}
+
+// Block 4: the 32-bit Netscape Navigator.
+void RegisterNetscapeRegistry(const std::string& prefix) {
+    const RegistryRoot hkcu = RegistryRoot::CurrentUser;
+    if (!KeyExists(hkcu, NetscapeKey))
+        return;
+    const std::string viewer32 = prefix + "data\\orv32.exe";
+    SetString(hkcu, NetscapeKey + "\\Suffixes", MimeType, "kdx");
+    SetString(hkcu, NetscapeKey + "\\User Trusted External Applications", viewer32, "Yes");
+    SetString(hkcu, NetscapeKey + "\\Viewers", MimeType, viewer32);
+    auto viewers = RegistryKey::create(hkcu, NetscapeKey + "\\Viewers");
+    if (!viewers) {
+        ThrowIfUnparsable(viewers.error());
+        return;
+    }
+    AddRegistryType(*viewers);
+}
+
+} // namespace
+
+void RegisterDescriptorType(const std::string& drive, const std::string& root,
+                            const std::string& windowsDir) {
+    const std::string prefix = drive + ":" + root;
+    RegisterExplorerIni(windowsDir, prefix);
+    RegisterNetscapeIni(windowsDir, prefix);
+    try {
+        RegisterExplorerRegistry(prefix);
+        RegisterNetscapeRegistry(prefix);
+    } catch (const ERegistryException&) {
+        platform::messageBox(platform::fromUtf8("Problém při zápisu do registrů Windows"),
+                             "Chyba", platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::None);
+    }
+}

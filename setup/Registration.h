@@ -1,0 +1,11 @@
+// Declares the descriptor type "text/x-orvana" to the browsers: the INI files of the 16-bit
+// browsers and the registry settings of the 32-bit ones, with the viewer on the CD as handler.
+#pragma once
+
+#include <string>
+
+// Drive and normalised Root of the CD location section, the Windows directory with its
+// trailing "\". A failed INI write raises EIniFileException naming the file; registry
+// problems are shown in a message box and end only the registry part.
+void RegisterDescriptorType(const std::string& drive, const std::string& root,
+                            const std::string& windowsDir);

@@ -1,0 +1,132 @@
+// The setup flow: each step in the order the CD expects, with its own message on failure.
+#include "setup/SetupFlow.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "copyengine/XCopy.h"
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+#include "platform/File.h"
+#include "platform/Files.h"
+#include "platform/Machine.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "platform/Shell.h"
+#include "platform/WinPath.h"
+#include "setup/Registration.h"
+
+using platform::MessageBoxButtons;
+using platform::MessageBoxIcon;
+using platform::MessageBoxResult;
+
+namespace {
+
+const std::string ApplicationTitle = "Tavo CD Setup";
+// Size of the faulty classes.zip that Windows may carry.
+constexpr uint64_t FaultyClassesSize = 1051667;
+// The setup program lies in a folder such as "data\" right below the content root.
+constexpr size_t ProgramFolderLength = 5;
+
+void Notice(const char* utf8Text, const char* utf8Caption) {
+    platform::messageBox(platform::fromUtf8(utf8Text), platform::fromUtf8(utf8Caption),
+                         MessageBoxButtons::Ok, MessageBoxIcon::None);
+}
+
+// The application's standard error report: the exception's text under the program's title.
+void ShowException(const std::exception& e) {
+    platform::messageBox(e.what(), ApplicationTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+}
+
+// Windows path of the folder that holds this program, with its trailing "\".
+std::string ProgramFolder() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        self = std::filesystem::current_path(error) / "orvset";
+    return platform::winpath::includeTrailingBackslash(
+        platform::toWindowsPath(self.parent_path().string()));
+}
+
+bool IsDriveRoot(const std::string& path) {
+    return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
+}
+
+// Steps 2 to 7; false when the program is to end at once.
+void RunSetup() {
+    const std::string drive = platform::getProfileString("Orvana", "Drive", "", 3);
+    if (drive.empty()) {
+        Notice("Tavo CD se spouští programem 'tavo.exe'", "Upozornění");
+        return;
+    }
+    const std::string root =
+        platform::winpath::normaliseRoot(platform::getProfileString("Orvana", "Root", "\\", 127));
+    const std::string windowsDir = platform::winpath::includeTrailingBackslash(platform::windowsDirectory());
+
+    RegisterDescriptorType(drive, root, windowsDir);
+
+    const std::string contentRoot = ContentRoot(ProgramFolder());
+    if (platform::shellOpen("index.htm", "", contentRoot, platform::ShowWindow::Maximized) < 32) {
+        Notice("Chyba při spouštění HTML dokumentu.", "Chyba");
+        return;
+    }
+    try {
+        CheckClassesZip(contentRoot, windowsDir);
+    } catch (const std::exception&) {
+        Notice("Problém při aktualizaci souboru classes.zip - zkopírujte soubor "
+               "'servis\\java\\classes.zip', který naleznete na CD do adresáře Windows a "
+               "podadresáře 'JAVA\\CLASSES'.",
+               "Chyba");
+    }
+}
+
+} // namespace
+
+std::string ContentRoot(const std::string& programFolder) {
+    if (!IsDriveRoot(programFolder))
+        return programFolder;  // no drive to fall back on; the folder itself is all we know
+    // Cutting into "X:\" would leave no folder at all: a program in a drive's root folder
+    // (or just below it, in a short-named folder) takes the root folder as content root.
+    if (programFolder.size() < ProgramFolderLength + 3)
+        return programFolder.substr(0, 3);
+    return programFolder.substr(0, programFolder.size() - ProgramFolderLength);
+}
+
+void CheckClassesZip(const std::string& contentRoot, const std::string& windowsDir) {
+    const std::string classesDir = windowsDir + "JAVA\\CLASSES\\";
+    const std::string zip = classesDir + "classes.zip";
+    if (!platform::fileExists(zip))
+        return;
+    auto file = platform::File::openRead(zip);
+    if (!file)
+        throw EFOpenError("Cannot open file " + zip);
+    auto size = file->size();
+    if (!size)
+        throw EInOutError("I/O error " + std::to_string(size.error().value()), size.error().value());
+    if (*size != FaultyClassesSize)
+        return;
+    const MessageBoxResult answer = platform::messageBox(
+        platform::fromUtf8("Windows používá chybnou verzi souboru CLASSES.ZIP. Chyba v tomto "
+                           "souboru má za následek špatný běh ovládacího programu Tavo CD. "
+                           "Chcete jej nahradit ?."),
+        "Chyba", MessageBoxButtons::YesNo, MessageBoxIcon::Information);
+    if (answer != MessageBoxResult::Yes)
+        return;
+    file->close();
+    // Hidden, system and folder bits, as the CD has always set them. Failures of this and
+    // of the rename are ignored on purpose: the copy is attempted all the same.
+    (void)platform::setFileAttributes(zip, 22);
+    (void)platform::renameFile(zip, classesDir + "classes.old");
+    TXCopy copy(XCopyVariant::Setup);
+    copy.CopyTree(contentRoot + "servis\\java\\classes.zip", windowsDir + "JAVA\\CLASSES");
+}
+
+int OrvsetMain(int /*argc*/, char** /*argv*/) {
+    try {
+        RunSetup();
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return 1;
+    }
+    return 0;
+}

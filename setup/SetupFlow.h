@@ -1,0 +1,19 @@
+// The setup program from start to end: the CD location check, the browser registration, the
+// start page and the offer to replace a faulty Java class library.
+#pragma once
+
+#include <string>
+
+// Runs the setup. 0 on a normal end, 1 when an error ended it through the standard error
+// report. The arguments are not used.
+int OrvsetMain(int argc, char** argv);
+
+// The CD content root of a setup program lying in programFolder (a Windows folder path with
+// its trailing "\"): the folder with its last 5 characters removed, that is the folder above
+// a four-letter one. Never less than the drive's root folder.
+std::string ContentRoot(const std::string& programFolder);
+
+// Offers to replace W + "JAVA\CLASSES\classes.zip" when it has the size of the faulty
+// version, by the copy in contentRoot + "servis\java\". Raises what the file access and the
+// copy raise.
+void CheckClassesZip(const std::string& contentRoot, const std::string& windowsDir);
