@@ -45,13 +45,12 @@ void Application::syncForms() {
             f->sync();
 }
 
-bool Application::runPosted() {
+bool Application::runOnePosted() {
     if (posted_.empty())
         return false;
-    auto calls = std::move(posted_);
-    posted_.clear();
-    for (auto& call : calls)
-        guard(call);
+    auto call = std::move(posted_.front());
+    posted_.pop_front();
+    guard(call);
     return true;
 }
 
@@ -62,19 +61,20 @@ void Application::Run() {
         main->Show();
     while (!terminated_) {
         syncForms();
-        if (runPosted())
+        // One event at a time, so a Terminate takes effect right after its handler.
+        if (runOnePosted())
             continue;
         if (headless() && !backend().waitable())
             break;  // nothing could ever arrive
         backend().processEvents(true);
-        runPosted();
     }
     syncForms();
 }
 
 void Application::ProcessMessages() {
     backend().processEvents(false);
-    runPosted();
+    while (runOnePosted()) {
+    }
     syncForms();
 }
 

@@ -2,6 +2,7 @@
 // message loop, and reports exceptions that escape event handlers.
 #pragma once
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -72,11 +73,11 @@ private:
     void addForm(Form* f);
     void removeForm(Form* f);
     void syncForms();
-    bool runPosted();
+    bool runOnePosted();
 
     std::unique_ptr<Backend> backend_;
     std::vector<Form*> forms_;
-    std::vector<std::function<void()>> posted_;
+    std::deque<std::function<void()>> posted_;
     bool terminated_ = false;
 };
 

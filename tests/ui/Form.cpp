@@ -1,0 +1,180 @@
+// Tests of forms on the headless backend: painting, the canvas, mouse routing and keys.
+#include "ui/Form.h"
+
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "ui/Button.h"
+#include "ui/Edit.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/Panel.h"
+#include "ui/ProgressBar.h"
+
+using namespace ui;
+
+namespace {
+
+constexpr Color kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+
+// A window with a background picture and a small image on it, like the viewer's.
+struct PictureForm : uitest::HeadlessApp {
+    Form form{"TTestForm"};
+    Image* background;
+    Image* button;
+    PictureForm() {
+        form.ClientWidth = 40;
+        form.ClientHeight = 30;
+        background = form.add<Image>("background");
+        background->AutoSize = true;
+        background->Picture = Bitmap(40, 30, kGreen);
+        button = form.add<Image>("button");
+        button->SetBounds(10, 10, 8, 6);
+        button->Picture = Bitmap(8, 6, kBlue);
+        form.Show();
+    }
+};
+
+} // namespace
+
+TEST(Form, LaterImageCoversEarlierAndWindowedControlsLieAbove) {
+    PictureForm t;
+    EXPECT_EQ(t.form.pixel(0, 0), kGreen);
+    EXPECT_EQ(t.form.pixel(12, 12), kBlue);
+    // A panel made before the image still lies above it.
+    auto* panel = t.form.add<Panel>("panel");
+    panel->SetBounds(0, 0, 40, 30);
+    panel->Color = kRed;
+    EXPECT_EQ(t.form.pixel(12, 12), kRed);
+    panel->Visible = false;
+    EXPECT_EQ(t.form.pixel(12, 12), kBlue);
+}
+
+TEST(Form, CanvasDrawingsStayUntilTheAreaRepaints) {
+    PictureForm t;
+    t.form.Canvas.draw(20, 0, Bitmap(4, 4, kRed));
+    t.form.Canvas.copyRect(bounds(0, 20, 2, 2), Bitmap(10, 10, kBlue), bounds(3, 3, 2, 2));
+    EXPECT_EQ(t.form.pixel(21, 1), kRed);
+    EXPECT_EQ(t.form.pixel(1, 21), kBlue);
+    EXPECT_EQ(t.form.pixel(2, 21), kGreen);  // only the destination rectangle
+    // A change of a control repaints its own rectangle only.
+    t.button->Picture = Bitmap(8, 6, kRed);
+    EXPECT_EQ(t.form.pixel(12, 12), kRed);
+    EXPECT_EQ(t.form.pixel(21, 1), kRed);
+    t.form.Repaint();
+    EXPECT_EQ(t.form.pixel(21, 1), kGreen);
+    EXPECT_EQ(t.form.pixel(1, 21), kGreen);
+}
+
+TEST(Form, ProgressBarAndTransparentLabelPaint) {
+    PictureForm t;
+    auto* bar = t.form.add<ProgressBar>("bar");
+    bar->SetBounds(0, 20, 22, 6);
+    bar->Position = 50;
+    EXPECT_EQ(t.form.pixel(5, 22), clHighlight);
+    EXPECT_EQ(t.form.pixel(15, 22), clBtnFace);
+    bar->Position = 109;  // beyond the range: a full bar
+    EXPECT_EQ(t.form.pixel(19, 22), clHighlight);
+
+    auto* label = t.form.add<Label>("label");
+    label->AutoSize = false;
+    label->Transparent = true;
+    label->FontColor = kRed;
+    label->SetBounds(0, 0, 40, 13);
+    label->Caption = "W";
+    EXPECT_EQ(t.form.pixel(1, 4), kRed);
+    EXPECT_EQ(t.form.pixel(30, 4), kGreen);  // the picture shows through
+}
+
+TEST(Form, MouseGoesToTheTopMostControlWithClickBeforeRelease) {
+    PictureForm t;
+    std::vector<std::string> log;
+    t.background->OnMouseMove = [&](Object* s, ShiftState, int, int) {
+        log.push_back(std::string("move ") + (s == t.background ? "background" : "?"));
+    };
+    t.button->OnMouseMove = [&](Object*, ShiftState, int x, int y) {
+        log.push_back("move button " + std::to_string(x) + "," + std::to_string(y));
+    };
+    t.button->OnMouseDown = [&](Object*, MouseButton b, ShiftState, int, int) {
+        log.push_back(b == MouseButton::Left ? "down left" : "down right");
+    };
+    t.button->OnClick = [&](Object*) { log.push_back("click"); };
+    t.button->OnMouseUp = [&](Object*, MouseButton, ShiftState, int, int) { log.push_back("up"); };
+
+    t.form.mouseMove(0, 1, 1);
+    t.form.mouseMove(0, 12, 13);
+    t.form.click(12, 13);
+    t.form.click(12, 13, MouseButton::Right);  // no click for other buttons
+    // A press on the button keeps the mouse until the release, even over the background.
+    t.form.mouseDown(MouseButton::Left, 0, 12, 13);
+    t.form.mouseMove(0, 30, 25);
+    t.form.mouseUp(MouseButton::Left, 0, 30, 25);  // released outside: no click
+    EXPECT_EQ(log, (std::vector<std::string>{"move background", "move button 2,3", "down left", "click", "up",
+                                             "down right", "up", "down left", "move button 20,15", "up"}));
+}
+
+TEST(Form, LabelWithoutHooksStillTakesTheMouseAndDisabledControlsDoNot) {
+    PictureForm t;
+    int backgroundMoves = 0;
+    t.background->OnMouseMove = [&](Object*, ShiftState, int, int) { ++backgroundMoves; };
+    auto* label = t.form.add<Label>("label");
+    label->AutoSize = false;
+    label->SetBounds(0, 0, 5, 5);
+    label->Transparent = true;
+    t.form.mouseMove(0, 2, 2);
+    EXPECT_EQ(backgroundMoves, 0);
+    EXPECT_EQ(t.form.controlAt(2, 2), label);
+    label->Enabled = false;
+    t.form.mouseMove(0, 2, 2);
+    EXPECT_EQ(backgroundMoves, 1);
+}
+
+TEST(Form, KeyPreviewSeesKeysBeforeTheFocusedControl) {
+    uitest::HeadlessApp app;
+    Form form("TDialog");
+    auto* edit = form.add<Edit>("edit");
+    auto* ok = form.add<Button>("ok");
+    auto* cancel = form.add<Button>("cancel");
+    std::vector<std::string> log;
+    ok->OnClick = [&](Object*) { log.push_back("ok"); };
+    cancel->OnClick = [&](Object*) { log.push_back("cancel"); };
+    form.OnKeyDown = [&](Object*, int& key, ShiftState) { log.push_back("form " + std::to_string(key)); };
+
+    struct Case {
+        bool preview;
+        Control* focus;
+        int key;
+        std::vector<std::string> expected;
+    };
+    std::vector<Case> cases = {
+        {true, edit, VK_RETURN, {"form 13"}},
+        {true, edit, VK_ESCAPE, {"form 27"}},
+        {true, cancel, VK_RETURN, {"cancel"}},  // a focused button presses itself first
+        {true, ok, VK_SPACE, {"ok"}},
+        {false, edit, VK_RETURN, {"form 13"}},  // the edit box does not take Enter
+        {false, nullptr, 'A', {"form 65"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + (c.preview ? " with preview" : " without"));
+        log.clear();
+        form.KeyPreview = c.preview;
+        form.SetFocus(c.focus);
+        form.keyDown(c.key);
+        EXPECT_EQ(log, c.expected);
+    }
+    form.Show();
+    form.keyDown(VK_ESCAPE);
+    EXPECT_TRUE(form.Visible());  // Escape closes nothing
+}
+
+TEST(Form, CloseBoxEndsTheProgramOnlyForTheMainForm) {
+    uitest::HeadlessApp app;
+    Form main("TMain"), dialog("TDialog");
+    main.Show();
+    dialog.Show();
+    dialog.closeBox();
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_FALSE(application().Terminated());
+    main.closeBox();
+    EXPECT_TRUE(application().Terminated());
+}
