@@ -41,8 +41,8 @@ public:
     WindowEndpoint& operator=(const WindowEndpoint&) = delete;
 
     bool valid() const;
-    // True when no other live window had this class name and caption when this one was
-    // published: it is the one findWindow returns.
+    // True when it holds the first place of its class name and caption, the one findWindow
+    // returns: of two viewers started at the same moment, the other one can tell it lost.
     bool first() const;
     WindowHandle handle() const;
 

@@ -231,6 +231,26 @@ TEST_F(WindowMessages, SendToOwnWindowRunsTheProcedureAtOnce) {
     EXPECT_EQ(calls, 1);
 }
 
+// A handler may process messages itself (as the viewer does during a long job); a message
+// handled by the inner loop is not delivered again by the outer one.
+TEST_F(WindowMessages, NestedDispatchDeliversEachMessageOnce) {
+    std::vector<std::string> events;
+    WindowEndpoint* self = nullptr;
+    WindowEndpoint window("TForm1", "Tavo Orvana", [&](uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
+        events.push_back("begin " + std::to_string(msg));
+        if (msg == 1)
+            pumpUntil(*self, [&] { return events.size() >= 3; });
+        events.push_back("end " + std::to_string(msg));
+        return 0;
+    });
+    self = &window;
+    for (uint32_t msg : {1u, 2u})
+        ASSERT_TRUE(platform::postMessage(window.handle(), msg, 0, 0));
+    EXPECT_TRUE(pumpUntil(window, [&] { return events.size() >= 4; }));
+    window.dispatch();
+    EXPECT_EQ(events, (std::vector<std::string>{"begin 1", "begin 2", "end 2", "end 1"}));
+}
+
 TEST_F(WindowMessages, SendGivesUpOnAWindowThatNeverAnswersOrDies) {
     WindowEndpoint silent("TSilent", "Never dispatches", nullptr);
     std::thread([&] {  // from another thread, so the direct call does not apply
