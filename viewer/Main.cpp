@@ -1,0 +1,336 @@
+// TForm1: the main window's controls, loading a descriptor into the viewer state, and the
+// window procedure that takes a descriptor handed over by a second start.
+#include "viewer/Main.h"
+
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+#include "assets/Pictures.h"
+#include "platform/Atoms.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "platform/Shell.h"
+#include "platform/WinPath.h"
+#include "platform/WindowMessages.h"
+#include "ui/Application.h"
+#include "viewer/NumberFormat.h"
+#include "viewer/Startup.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr std::string_view cdSection = "Orvana";
+
+ui::Bitmap picture(std::string_view name) {
+    std::span<const unsigned char> bytes = assets::picture(name);
+    return ui::Bitmap::fromBmp({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+}
+
+// A store of one look: sized by its picture, hidden or placed beyond the client area.
+ui::Image* addLook(TForm1& form, const char* name, int left, int top, bool visible) {
+    auto* image = form.add<ui::Image>(name);
+    image->Picture = picture(name);
+    image->SetBounds(left, top, image->Picture.width(), image->Picture.height());
+    image->AutoSize = true;
+    image->Visible = visible;
+    return image;
+}
+
+ui::Label* addLabel(TForm1& form, const char* name, int left, int top, int width, int height) {
+    auto* label = form.add<ui::Label>(name);
+    label->SetBounds(left, top, width, height);
+    label->AutoSize = false;
+    label->Transparent = true;
+    return label;
+}
+
+ui::Label* addTitle(TForm1& form, const char* name, int left, int top, ui::Color color) {
+    auto* label = addLabel(form, name, left, top, 321, 16);
+    label->Alignment = ui::Alignment::Center;
+    label->Bold = true;
+    label->FontColor = color;
+    label->Caption = "Program";
+    return label;
+}
+
+ui::Image* addButtonImage(TForm1& form, const char* name, int left, int top, int width, int height) {
+    auto* image = form.add<ui::Image>(name);
+    image->SetBounds(left, top, width, height);
+    return image;
+}
+
+template <class Control, class Down, class Move, class Up>
+void wireMouse(TForm1* form, Control* control, Down down, Move move, Up up) {
+    control->OnMouseDown = [form, down](ui::Object* s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
+        (form->*down)(s, b, sh, x, y);
+    };
+    control->OnMouseMove = [form, move](ui::Object* s, ui::ShiftState sh, int x, int y) {
+        (form->*move)(s, sh, x, y);
+    };
+    control->OnMouseUp = [form, up](ui::Object* s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
+        (form->*up)(s, b, sh, x, y);
+    };
+}
+
+template <class Control>
+void wireClick(TForm1* form, Control* control, void (TForm1::*click)(ui::Object*)) {
+    control->OnClick = [form, click](ui::Object* s) { (form->*click)(s); };
+}
+
+// Every hook goes to the member of the same name, as the form's designer wired them.
+void wireEvents(TForm1* f) {
+    f->background->OnMouseMove = [f](ui::Object* s, ui::ShiftState sh, int x, int y) {
+        f->backgroundMouseMove(s, sh, x, y);
+    };
+    wireClick(f, f->b1, &TForm1::b1Click);
+    wireMouse(f, f->b1, &TForm1::b1MouseDown, &TForm1::b1MouseMove, &TForm1::b1MouseUp);
+    wireClick(f, f->spust, &TForm1::spustClick);
+    wireMouse(f, f->spust, &TForm1::spustMouseDown, &TForm1::spustMouseMove, &TForm1::spustMouseUp);
+    wireClick(f, f->cop, &TForm1::copClick);
+    wireMouse(f, f->cop, &TForm1::copMouseDown, &TForm1::copMouseMove, &TForm1::copMouseUp);
+    wireClick(f, f->konec, &TForm1::konecClick);
+    wireMouse(f, f->konec, &TForm1::konecMouseDown, &TForm1::konecMouseMove, &TForm1::konecMouseUp);
+    wireClick(f, f->inst, &TForm1::instClick);
+    wireMouse(f, f->inst, &TForm1::instMouseDown, &TForm1::instMouseMove, &TForm1::instMouseUp);
+    wireClick(f, f->Button1, &TForm1::Button1Click);
+    f->OnShow = [f](ui::Object* s) { f->FormShow(s); };
+    f->OnKeyDown = [f](ui::Object* s, int& key, ui::ShiftState sh) { f->FormKeyDown(s, key, sh); };
+}
+
+} // namespace
+
+TForm1::TForm1() : ui::Form("TForm1") {
+    Caption = "Tavo Orvana";
+    ClientWidth = 400;
+    ClientHeight = 238;
+    Color = ui::clBtnFace;
+    KeyPreview = false;
+
+    background = add<ui::Image>("background");
+    background->SetBounds(0, 0, 400, 240);
+    background->AutoSize = true;
+    background->Picture = picture("background");
+    Label6 = addTitle(*this, "Label6", 40, 17, ui::clWhite);
+    Label1 = addLabel(*this, "Label1", 14, 66, 377, 13);
+    Label2 = addLabel(*this, "Label2", 14, 106, 315, 13);
+    Label3 = addLabel(*this, "Label3", 14, 146, 177, 13);
+    Label4 = addTitle(*this, "Label4", 39, 16, ui::clBlack);
+    Label5 = addLabel(*this, "Label5", 214, 146, 177, 13);
+    b1 = addLabel(*this, "b1", 335, 95, 60, 30);
+    b1_d = addLook(*this, "b1_d", 584, 8, false);
+    copy_f = addLook(*this, "copy_f", 472, 8, false);
+    copy_d = addLook(*this, "copy_d", 472, 16, false);
+    spust_f = addLook(*this, "spust_f", 472, 72, false);
+    spust_d = addLook(*this, "spust_d", 472, 80, false);
+    konec_f = addLook(*this, "konec_f", 472, 136, false);
+    konec_d = addLook(*this, "konec_d", 472, 144, false);
+    spust_i = addLook(*this, "spust_i", 472, 88, false);
+    spust = addButtonImage(*this, "spust", 210, 206, 89, 27);
+    copy_i = addLook(*this, "copy_i", 472, 24, true);
+    cop = addButtonImage(*this, "cop", 110, 206, 83, 27);
+    konec = addLabel(*this, "konec", 310, 206, 83, 27);
+    b1_f = addLook(*this, "b1_f", 584, 16, true);
+    inst = addButtonImage(*this, "inst", 10, 206, 79, 27);
+    ins_d = addLook(*this, "ins_d", 472, 192, true);
+    ins_f = addLook(*this, "ins_f", 472, 208, true);
+    ins_i = addLook(*this, "ins_i", 472, 224, true);
+
+    Button1 = add<ui::Panel>("Button1");
+    Button1->SetBounds(349, 177, 41, 14);
+    Button1->Caption = "stop";
+    Button1->Visible = false;
+    Gauge1 = add<ui::ProgressBar>("Gauge1");
+    Gauge1->SetBounds(11, 178, 379, 14);
+    Gauge1->Min = 0;
+    Gauge1->Max = 100;
+
+    XCopy1.CheckSrcSize = true;
+    XCopy1.Stop = false;
+    XCopy1.OnZmenaSize = [this](TXCopy* s, int64_t max, int64_t cur) { XCopy1ZmenaSize(s, max, cur); };
+
+    wireEvents(this);
+}
+
+TForm1::~TForm1() = default;
+
+namespace {
+
+// Step by step as the window always did: Windows 95 commands only on Windows 95 and only
+// when given, else the Windows 3.1 ones; an unavailable command shows its disabled picture.
+void chooseCommands(TForm1& f) {
+    if (f.WindowsVersion() < 3.95 || f.Run95.empty()) {
+        if (!f.Run31.empty()) {
+            f.Win95Run = false;
+            f.RunCommand = f.Run31;
+        } else {
+            f.RunCommand.clear();
+            f.spust->Picture = f.spust_i->Picture;
+        }
+    } else {
+        f.Win95Run = true;
+        f.RunCommand = f.Run95;
+    }
+    // The version is asked again, as the profile may have changed in between.
+    if (f.WindowsVersion() >= 3.95 && !f.Setup95.empty())
+        f.SetupCommand = f.Setup95;
+    else if (!f.Setup31.empty())
+        f.SetupCommand = f.Setup31;
+    else {
+        f.SetupCommand.clear();
+        f.inst->Picture = f.ins_i->Picture;
+    }
+}
+
+// Starts the item's program at once and tells the viewer to end; no window is needed.
+bool runImmediately(TForm1& f) {
+    using namespace platform::winpath;
+    f.LaunchPath = !f.RunCommand.empty() ? f.RunCommand : f.SetupCommand;
+    if (f.LaunchPath.empty()) {
+        ui::application().Terminate();
+        return false;
+    }
+    if (!f.SrcPath.empty()) {
+        f.SrcPath = includeTrailingBackslash(f.SrcPath);
+        f.LaunchPath = f.SrcPath + f.LaunchPath;
+    }
+    if (f.Win95Run && !f.ParamText.empty() && hasFileExtension(f.ParamText))
+        f.ParamText = "\"" + f.ParamText + "\"";
+    // A failed start is not reported: the viewer ends all the same. The texts go whole to
+    // the shell; cutting a path to a fixed buffer would only start the wrong file.
+    platform::shellOpen(extractFileName(f.LaunchPath), f.ParamText, extractFilePath(f.LaunchPath));
+    ui::application().Terminate();
+    return false;
+}
+
+// The default target base folder: the CD's proposal (maincd.ini) replaces an empty profile
+// value or one of the "c:\tavo_..." kind, even with an empty text; any other folder stays.
+void updateTargetBase() {
+    std::string proposed = platform::getPrivateProfileString("ORV", "path", "", 256, MainCdIniPath());
+    std::string current = platform::getProfileString(cdSection, "path", "", 256);
+    if (current.empty() || platform::lowerCase(current.substr(0, 8)) == "c:\\tavo_") {
+        // A profile that cannot be written keeps its old value, which the next read shows;
+        // the window reports nothing here.
+        (void)platform::writeProfileString(cdSection, "path", proposed);
+    }
+}
+
+void loadNormal(TForm1& f) {
+    if (!f.TargetName.empty())
+        f.CopyEnabled = true;
+    else
+        f.cop->Picture = f.copy_i->Picture;
+    if (!f.SrcPath.empty()) {
+        if (!platform::fileExists(f.SrcPath))
+            f.SrcPath = platform::winpath::includeTrailingBackslash(f.SrcPath);
+        f.Label1->Caption = f.SrcPath;
+        updateTargetBase();
+        // The separator is added without looking at the end of the base: "C:\" gives "C:\\Demo".
+        f.Label2->Caption = platform::getProfileString(cdSection, "path", "", 256) + "\\" + f.TargetName;
+        f.RefreshSourceSize();
+    }
+    // The buttons' looks and hover marks are reset by the mouse-move handlers themselves,
+    // each drawing and clearing its own look (the sender is the window, f is Form1).
+    f.backgroundMouseMove(&f, ui::ssShift, 0, 0);
+    f.spustMouseMove(&f, ui::ssShift, 0, 0);
+    f.instMouseMove(&f, ui::ssShift, 0, 0);
+    f.copMouseMove(&f, ui::ssShift, 0, 0);
+    f.backgroundMouseMove(&f, ui::ssShift, 0, 0);
+}
+
+} // namespace
+
+double TForm1::WindowsVersion() {
+    // Only two characters are read, so "32bit" counts as 32 and "95" as Windows 3.1.
+    return platform::getProfileString(cdSection, "Windows", "16", 3) == "32" ? 3.95 : 3.1;
+}
+
+void TForm1::RefreshSourceSize() {
+    std::string path = SrcPath;
+    if (AloneMode == "2") {
+        if (!RunCommand.empty())
+            path = SrcPath + RunCommand;
+        else if (!SetupCommand.empty())
+            path = SrcPath + SetupCommand;
+    }
+    SourceSize = static_cast<double>(XCopy1.ScanSource(path));
+    try {
+        Label3->Caption = FormatBajtu(SourceSize);
+    } catch (const std::range_error&) {
+        // A size that cannot be formatted leaves the previous line; nothing is reported.
+    }
+}
+
+bool TForm1::LoadDescriptor(const std::string& path) {
+    using namespace platform::winpath;
+    // Reads one key of the descriptor; a missing file or key reads as empty.
+    auto key = [&path](std::string_view name) {
+        return platform::getPrivateProfileString("install", name, "", 2048, path);
+    };
+
+    CopyEnabled = false;
+    Win95Run = false;
+    AloneMode.clear();
+    ParamText.clear();
+    SrcPath.clear();
+    ItemName.clear();
+    LaunchPath.clear();
+    TargetName.clear();
+
+    SrcPath = key("src");
+    TargetName = key("tgt");
+    AloneMode = key("alone");
+    ParamText = key("param");
+    ItemName = key("name");
+    // The number format of the whole program ("," for thousands) is fixed in FormatBajtu.
+    Label4->Caption = ItemName;
+    Label6->Caption = ItemName;
+
+    std::string root = platform::getProfileString(cdSection, "Root", "\\", 127);
+    if (AloneMode == "3")
+        root = "\\";
+    root = normaliseRoot(root);
+    std::string drive = platform::getProfileString(cdSection, "Drive", "D", 127);
+    std::string cdBase = drive + ":" + root;
+    if (!SrcPath.empty())
+        SrcPath = SrcPath == "\\" ? cdBase : cdBase + SrcPath;
+    if (!ParamText.empty() && hasFileExtension(ParamText))
+        ParamText = cdBase + ParamText;
+
+    Run31 = key("3r");
+    Run95 = key("95r");
+    Setup31 = key("3s");
+    Setup95 = key("95s");
+    chooseCommands(*this);
+
+    if (AloneMode == "1")
+        return runImmediately(*this);
+    loadNormal(*this);
+    return true;
+}
+
+bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam) {
+    // Registered anew for every message: the number is the one the second start used.
+    uint32_t nextInstance = platform::registerWindowMessage("Next Instance");
+    if (nextInstance == 0 || msg != nextInstance)
+        return false;
+    // 255 with the terminating zero: names of up to 254 characters arrive whole.
+    char buffer[256] = {};
+    if (platform::globalGetAtomName(static_cast<uint16_t>(lParam & 0xFFFF), buffer, 255) > 0) {
+        std::string name(buffer);
+        // A running copy works through XCopy1's folder list, total and target, which a load
+        // would replace; the copy command loads the handed-over item when it has returned.
+        if (Gauge1->Tag == 1)
+            PendingDescriptor = name;
+        else
+            LoadDescriptor(name);  // the result is not needed: a run-immediately item ends us
+    }
+    return true;
+}
+
+void TForm1::FormKeyDown(ui::Object*, int&, ui::ShiftState) {
+    // Any key, including the one a second start posts, brings the window back from the task bar.
+    ui::application().Restore();
+}

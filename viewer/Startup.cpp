@@ -1,0 +1,165 @@
+// The viewer's entry: one viewer window per machine; a second start hands its descriptor to
+// the open window and ends.
+#include "viewer/Startup.h"
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "platform/Atoms.h"
+#include "platform/CodePage.h"
+#include "platform/Machine.h"
+#include "platform/MessageBox.h"
+#include "platform/WinPath.h"
+#include "platform/WindowMessages.h"
+#include "ui/Application.h"
+#include "viewer/Main.h"
+#include "viewer/Sel.h"
+
+namespace {
+
+constexpr const char* windowClass = "TForm1";
+constexpr const char* windowCaption = "Tavo Orvana";
+
+std::string& programFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
+bool hasDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+// The running viewer restores itself on the key, loads the descriptor while we wait for the
+// answer, and comes to the front.
+void handOff(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
+    platform::postMessage(window, platform::wmKeyDown, 0, 0);
+    platform::setFocus(window);
+    // A path over 255 characters gives no atom: the window is sent 0 and keeps its item.
+    uint16_t atom = platform::globalAddAtom(path);
+    platform::sendMessage(window, nextInstanceMsg, 0, atom);
+    platform::globalDeleteAtom(atom);
+    platform::setForegroundWindow(window);
+}
+
+void raiseMainWindow() {
+    ui::application().Restore();
+    if (Form1)
+        Form1->BringToFront();
+}
+
+// Form1's window procedure as other processes reach it.
+intptr_t mainWindowProcedure(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (!Form1)
+        return 0;
+    try {
+        if (Form1->WndProc(msg, wParam, lParam))
+            return 0;
+        // The form's default handling: a key reaches the form as any key would.
+        if (msg == platform::wmKeyDown)
+            Form1->keyDown(static_cast<int>(wParam));
+    } catch (...) {
+        // The sender is answered first; the standard error report then shows the error
+        // from the message loop.
+        std::exception_ptr error = std::current_exception();
+        ui::application().post([error] { std::rethrow_exception(error); });
+    }
+    return 0;
+}
+
+// The viewer role: the window, the loaded item and the message loop.
+int runViewer(const std::string& descriptorPath) {
+    ui::Application& app = ui::application();
+    app.Initialize();
+    app.Title = "Tavo Orvana";
+    auto mainForm = std::make_unique<TForm1>();
+    Form1 = mainForm.get();
+    auto dialog = std::make_unique<TForm2>();
+    Form2 = dialog.get();
+    SetApplicationMessagePump([] { ui::application().ProcessMessages(); });
+
+    // Published before the load, so that a second start made meanwhile finds this window.
+    auto endpoint = std::make_unique<platform::WindowEndpoint>(windowClass, windowCaption, mainWindowProcedure);
+    endpoint->onSetFocus(raiseMainWindow);
+    endpoint->onRestore(raiseMainWindow);
+    endpoint->onForeground(raiseMainWindow);
+    if (endpoint->valid())
+        app.watchFd(endpoint->fd(), [e = endpoint.get()] { e->dispatch(); });
+
+    int status = 0;
+    try {
+        if (Form1->LoadDescriptor(descriptorPath)) {
+            if (app.headless()) {
+                std::cerr << "orvana: no display: DISPLAY is not set, the viewer window cannot be shown\n";
+                status = 1;
+            } else {
+                app.Run();
+            }
+        }
+    } catch (const std::exception& e) {
+        // A source that cannot be measured: reported, and the window is never shown.
+        app.ShowException(e);
+        status = 1;
+    }
+
+    if (endpoint->valid())
+        app.unwatchFd(endpoint->fd());
+    endpoint.reset();
+    SetApplicationMessagePump({});
+    Form2 = nullptr;
+    dialog.reset();
+    Form1 = nullptr;
+    mainForm.reset();
+    return status;
+}
+
+} // namespace
+
+std::string DescriptorArgument(const std::string& argument) {
+    if (!argument.empty() && argument.front() == '/')
+        return platform::toWindowsPath(argument);
+    return platform::fromUtf8(argument);
+}
+
+bool IsDescriptorPath(const std::string& path) {
+    return platform::upperCase(platform::winpath::extractFileExt(path)) == ".KDX";
+}
+
+std::string ProgramFolder() {
+    if (!programFolderOverride().empty())
+        return programFolderOverride();
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return "";
+    return platform::winpath::includeTrailingBackslash(platform::toWindowsPath(exe.parent_path().string()));
+}
+
+void SetProgramFolder(const std::string& windowsFolder) {
+    programFolderOverride() = windowsFolder.empty() ? "" : platform::winpath::includeTrailingBackslash(windowsFolder);
+}
+
+std::string MainCdIniPath() { return ProgramFolder() + "test\\maincd.ini"; }
+
+int OrvanaMain(int argc, char** argv) {
+    // The browser or the shell has already split the command line: argv[1] is the path.
+    std::string descriptorPath = argc > 1 ? DescriptorArgument(argv[1]) : "";
+    if (!IsDescriptorPath(descriptorPath)) {
+        // With a display the notice is a window, so the backend that draws it comes first.
+        if (hasDisplay())
+            ui::application().Initialize();
+        platform::messageBox(platform::fromUtf8("Parametrem programu není soubor .kdx"),
+                             platform::fromUtf8("Upozornění"), platform::MessageBoxButtons::Ok,
+                             platform::MessageBoxIcon::Information);
+        return 0;
+    }
+    uint32_t nextInstanceMsg = platform::registerWindowMessage("Next Instance");
+    if (auto window = platform::findWindow(windowClass, windowCaption)) {
+        handOff(*window, nextInstanceMsg, descriptorPath);
+        return 0;
+    }
+    return runViewer(descriptorPath);
+}
