@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The FLTK backend on a real X server: the demo form appears with its window class, shows its
+# picture, a click on its panel opens a message box while the form stays, and the close box
+# ends the program. Skips when Xvfb or xdotool is missing.
+set -euo pipefail
+build=$1
+demo=$build/ui/demo/ui_demo
+[ -x "$demo" ] || demo=$(find "$build" -name ui_demo -type f -perm -u+x | head -n1)
+for tool in Xvfb xdotool xwd; do
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+done
+[ -n "$demo" ] || { echo "ui_demo not built"; exit 1; }
+
+work=$(mktemp -d)
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $demo_pid $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+export DISPLAY=$display ORVANA_PREFIX=$work/machine
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$demo" >"$work/out" 2>&1 &
+demo_pid=$!
+win=""
+for _ in $(seq 50); do
+  win=$(xdotool search --classname TUiDemo 2>/dev/null | head -n1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "no window of class TUiDemo"; exit 1; }
+sleep 0.5
+xwd -root -silent >"$work/screen.xwd"
+[ -z "${UI_SHOT:-}" ] || cp "$work/screen.xwd" "$UI_SHOT"
+
+# The red quarter of the picture lies at client 150,25: look at that pixel of the window.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+pixel=$(convert "$work/screen.xwd" -format "%[pixel:p{$((X + 150)),$((Y + 25))}]" info: 2>/dev/null || echo unknown)
+case "$pixel" in
+  *"224,48,32"*|*E03020*|*e03020*) ;;
+  *) echo "unexpected picture pixel: $pixel"; exit 1 ;;
+esac
+
+# The panel opens a message box; the form is still there beside it.
+xdotool mousemove --window "$win" 175 110 click 1
+box=""
+for _ in $(seq 50); do
+  box=$(xdotool search --classname OrvanaMessage 2>/dev/null | head -n1 || true)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "no message box"; exit 1; }
+xdotool key --window "$box" Escape
+sleep 0.3
+xdotool search --classname OrvanaMessage >/dev/null || { echo "Escape closed the message box"; exit 1; }
+kill -0 $demo_pid
+
+# Escape on the form closes nothing; the close box ends the program.
+xdotool key --window "$win" Escape
+sleep 0.3
+kill -0 $demo_pid || { echo "Escape ended the program"; exit 1; }
+xdotool windowclose "$box" 2>/dev/null || true
+sleep 0.3
+xdotool windowclose "$win" 2>/dev/null || true
+for _ in $(seq 50); do kill -0 $demo_pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $demo_pid 2>/dev/null; then echo "close box did not end the program"; exit 1; fi
+grep -q ended "$work/out" || { echo "program did not end through its loop"; cat "$work/out"; exit 1; }
+echo ok
