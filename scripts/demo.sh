@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The demo: installs what is missing, builds, lays out the sample CD and a demo machine folder
+# in out/demo, and opens the viewer on the sample item E:\items\demo.kdx. With a display it
+# is a real window; without one the viewer runs on a virtual X server and a screenshot is
+# saved. DEMO_BUILD names another build folder (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${DEMO_BUILD:-build}
+
+bash scripts/install-deps.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=(--target orvana)
+[[ -f setup/CMakeLists.txt ]] && targets+=(--target orvset)
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+
+demo=$root/out/demo
+rm -rf "$demo"
+mkdir -p "$demo"
+# The CD carries the viewer as data/orv32.exe; started from there it finds data/test/maincd.ini.
+bash scripts/make-sample-cd.sh "$demo/cd" "$build"
+
+# The demo machine: drive E: is the CD; WIN.INI holds the CD location the CD's launcher would
+# write (code page 1250, CR LF lines as on Windows).
+export ORVANA_PREFIX=$demo/machine
+mkdir -p "$ORVANA_PREFIX/dosdevices" "$ORVANA_PREFIX/drive_c/windows"
+ln -sfn "$demo/cd" "$ORVANA_PREFIX/dosdevices/e:"
+printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\n' >"$ORVANA_PREFIX/drive_c/windows/win.ini"
+
+# Documents open with this stand-in, which only says what a browser or editor would open.
+cat >"$demo/open.sh" <<'OPEN'
+#!/bin/sh
+echo "orvana demo: would open $1"
+OPEN
+chmod +x "$demo/open.sh"
+export ORVANA_OPEN=$demo/open.sh
+export TMPDIR=$demo
+
+viewer=$demo/cd/data/orv32.exe
+descriptor=$demo/cd/items/demo.kdx
+echo "Machine folder: $ORVANA_PREFIX"
+echo "Sample CD (drive E:): $demo/cd"
+
+if [[ -n ${DISPLAY:-} ]]; then
+  echo "Opening E:\\items\\demo.kdx in the viewer window; close it or choose a command to end."
+  exec "$viewer" "$descriptor"
+fi
+
+# No display: a virtual X server of our own, a screenshot, and everything ended again.
+display=""
+for n in $(seq 90 140); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { display=:$n; break; }
+done
+[[ -n $display ]] || { echo "demo: no free X display number" >&2; exit 1; }
+Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
+xvfb=$!
+viewer_pid=""
+cleanup() {
+  [[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+"$viewer" "$descriptor" >"$demo/viewer.log" 2>&1 &
+viewer_pid=$!
+if ! timeout 20 xdotool search --sync --classname TForm1 >/dev/null 2>&1; then
+  echo "demo: the viewer window did not appear; its output:" >&2
+  cat "$demo/viewer.log" >&2
+  exit 1
+fi
+sleep 1  # let the window paint before the picture is taken
+import -window root "$demo/screenshot.png"
+echo "Screenshot of the viewer window: $demo/screenshot.png"
