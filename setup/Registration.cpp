@@ -3,6 +3,7 @@
 #include "setup/Registration.h"
 
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "platform/CodePage.h"
@@ -144,21 +145,37 @@ void RegisterExplorerRegistry(const std::string& prefix) {
     SetString(hklm, "SOFTWARE\\Classes\\kdxfile\\Shell\\open\\command", "", prefix + "data\\orv32.exe %1");
 }
 
-// The registry TYPE scan on Netscape Navigator's Viewers key.
+// The text of a string value as the registry reads it: up to its terminating zero, "" without
+// data. A value of another type cannot be read as a string.
+std::string StringOf(const platform::RegistryValue& value) {
+    if (value.type != platform::regString && value.type != platform::regExpandString)
+        throw ERegistryException("TYPE value " + value.name + " is no string");
+    return value.data.substr(0, value.data.find('\0'));
+}
+
+// The registry TYPE scan on Netscape Navigator's Viewers key. The key is read once: each
+// read of a single value would parse the whole store again, which a long list makes slow.
 void AddRegistryType(RegistryKey& viewers) {
+    auto values = viewers.values();
+    if (!values)
+        throw ERegistryException(values.error().message());
+    std::map<std::string, const platform::RegistryValue*> byName;
+    for (const platform::RegistryValue& v : *values)
+        byName.emplace(platform::upperCase(v.name), &v);
+    auto find = [&](int n) {
+        auto it = byName.find(TypeKey(n));
+        return it == byName.end() ? nullptr : it->second;
+    };
     bool found = false;
     int n = 0;
-    while (viewers.valueExists(TypeKey(n)) && n < RegistryScanBound) {
-        auto v = viewers.readString(TypeKey(n));
-        if (!v)
-            throw ERegistryException(v.error().message());
-        if (*v == MimeType)
+    while (find(n) && n < RegistryScanBound) {
+        if (StringOf(*find(n)) == MimeType)
             found = true;
         ++n;
     }
     if (found)
         return;
-    if (viewers.valueExists(TypeKey(n))) {
+    if (find(n)) {
         ReportFullList("HKEY_CURRENT_USER\\" + viewers.path());
         return;
     }
