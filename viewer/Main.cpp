@@ -317,9 +317,15 @@ bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam) {
     if (nextInstance == 0 || msg != nextInstance)
         return false;
     // 255 with the terminating zero: names of up to 254 characters arrive whole.
+    uint16_t atom = static_cast<uint16_t>(lParam & 0xFFFF);
     char buffer[256] = {};
-    if (platform::globalGetAtomName(static_cast<uint16_t>(lParam & 0xFFFF), buffer, 255) > 0) {
+    if (platform::globalGetAtomName(atom, buffer, 255) > 0) {
         std::string name(buffer);
+        // A name of 255 characters does not fit: loading its first 254 would open another
+        // file, so the window keeps its item, as with a path too long for an atom at all.
+        char whole[257] = {};
+        if (name.size() == 254 && platform::globalGetAtomName(atom, whole, sizeof whole) > 254)
+            return true;
         // A running copy works through XCopy1's folder list, total and target, which a load
         // would replace; the copy command loads the handed-over item when it has returned.
         if (Gauge1->Tag == 1)
