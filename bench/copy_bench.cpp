@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -137,10 +138,26 @@ int main(int argc, char** argv) {
                          static_cast<unsigned long long>(total));
             return 1;
         }
-        txcopy.push_back(seconds([&] { copy.CopyTree("E:\\tree\\", "C:\\txcopy"); }));
-        cp.push_back(seconds([&] { runTool({"cp", "-r", (root / "cd" / "tree").string(), (root / "disk" / "cp").string()}); }));
+        // Dirty pages of the last copy are written out first, so neither copy pays for the
+        // other's writeback; the two copies take turns in going first.
+        auto ours = [&] {
+            ::sync();
+            txcopy.push_back(seconds([&] { copy.CopyTree("E:\\tree\\", "C:\\txcopy"); }));
+        };
+        auto theirs = [&] {
+            ::sync();
+            cp.push_back(seconds([&] { runTool({"cp", "-r", (root / "cd" / "tree").string(), (root / "disk" / "cp").string()}); }));
+        };
+        if (run % 2 == 0) {
+            ours();
+            theirs();
+        } else {
+            theirs();
+            ours();
+        }
         fs::remove_all(root / "disk" / "txcopy");
         fs::remove_all(root / "disk" / "cp");
+        ::sync();
         std::printf("run %d: TXCopy %.3f s (%lld blocks), cp -r %.3f s, ScanSource %.4f s, du -sb %.4f s\n",
                     run + 1, txcopy.back(), static_cast<long long>(blocks), cp.back(), scan.back(), du.back());
     }
