@@ -54,6 +54,9 @@ Result<RegistryKey> RegistryKey::create(RegistryRoot root, std::string_view path
     auto normal = RegistryText::normalisePath(path);
     if (!normal || normal->empty())
         return make_error_code(RegistryError::InvalidName);
+    // An existing key opens without a write, so a hive that may not be written still serves.
+    if (Result<RegistryKey> existing = open(root, *normal); existing || existing.error() != RegistryError::KeyNotFound)
+        return existing;
     std::string stored;
     std::error_code error = updateHive(root, [&](RegistryText& store) {
         if (RegistryText::Key* key = store.findKey(*normal)) {

@@ -138,6 +138,17 @@ TEST_F(Registry, UnparsableFileIsLeftUntouchedAndItsKeysCannotBeOpened) {
     }
 }
 
+TEST_F(Registry, ReadOnlyHiveOpensExistingKeysButIsNotWritten) {
+    auto key = RegistryKey::create(RegistryRoot::CurrentUser, "SOFTWARE\\Netscape");
+    ASSERT_TRUE(key);
+    const std::string before = readFile(hkcu());
+    fs::permissions(hkcu(), fs::perms::owner_read);
+    EXPECT_TRUE(RegistryKey::create(RegistryRoot::CurrentUser, "software\\netscape"));
+    EXPECT_EQ(RegistryKey::create(RegistryRoot::CurrentUser, "SOFTWARE\\New").error(), std::errc::permission_denied);
+    EXPECT_EQ(key->setString("x", "y"), std::errc::permission_denied);
+    EXPECT_EQ(readFile(hkcu()), before);
+}
+
 TEST_F(Registry, ReadsHandWrittenFilesWithContinuedHexAndCrlf) {
     testsupport::TempMachine::writeFile(hklm(),
                                         "REGEDIT4\r\n\r\n; a comment\r\n[HKEY_LOCAL_MACHINE\\A\\B]\r\n"
