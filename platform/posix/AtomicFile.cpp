@@ -78,9 +78,8 @@ std::error_code replaceFile(const std::string& path, const std::string& text, st
         ::unlink(temp.c_str());
         return error;
     }
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());  // the rename itself survives a crash; a failure here loses nothing
+    // The folder is not synced: after a crash the name then holds the old or the new text,
+    // both whole, which is all that is promised, and a write stays one sync long.
     return {};
 }
 
