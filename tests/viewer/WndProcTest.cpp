@@ -1,0 +1,115 @@
+// The main window's procedure: a descriptor handed over by a second start in a global atom.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "ViewerWindows.h"
+#include "platform/Atoms.h"
+#include "platform/WindowMessages.h"
+
+using namespace viewertest;
+
+// Atoms and registered messages live in a runtime folder of the test's own.
+class WndProc : public ViewerWindows {
+protected:
+    uint32_t nextInstance = 0;
+    void SetUp() override {
+        ViewerWindows::SetUp();
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
+            oldRuntime_ = old;
+        auto run = machine.root() / "run";
+        ::mkdir(run.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        nextInstance = platform::registerWindowMessage("Next Instance");
+        ASSERT_NE(nextInstance, 0u);
+    }
+    void TearDown() override {
+        if (oldRuntime_.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+        ViewerWindows::TearDown();
+    }
+    // What a second start sends: the path in an atom, deleted after the send.
+    bool handOver(const std::string& path) {
+        uint16_t atom = platform::globalAddAtom(path);
+        bool handled = Form1->WndProc(nextInstance, 0, atom);
+        platform::globalDeleteAtom(atom);
+        return handled;
+    }
+    // A descriptor whose Windows path is exactly `length` characters long.
+    std::string descriptorOfLength(size_t length, const std::string& name) {
+        std::string path = "E:\\";
+        std::string relative;
+        while (path.size() + 6 + 50 < length) {  // folders of 49 characters and a "\"
+            relative += std::string(49, 'f') + "/";
+            path += std::string(49, 'f') + "\\";
+        }
+        std::string file(length - path.size() - 4, 'd');
+        write(relative + file + ".kdx", "[install]\nname=" + name + "\n");
+        path += file + ".kdx";
+        EXPECT_EQ(path.size(), length);
+        return path;
+    }
+
+private:
+    std::string oldRuntime_;
+};
+
+TEST_F(WndProc, LoadsTheHandedOverDescriptor) {
+    open("demo.kdx");
+    EXPECT_TRUE(handOver("E:\\items\\konec.kdx"));
+    EXPECT_EQ(Form1->ItemName, "Jen konec");
+    EXPECT_EQ(Form1->Label4->Caption, "Jen konec");
+    EXPECT_FALSE(terminated());
+}
+
+TEST_F(WndProc, ReadsAPathOf254CharactersWhole) {
+    open("demo.kdx");
+    EXPECT_TRUE(handOver(descriptorOfLength(254, "Dlouha")));
+    EXPECT_EQ(Form1->ItemName, "Dlouha");
+}
+
+TEST_F(WndProc, KeepsTheItemWhenNoWholePathArrives) {
+    open("demo.kdx");
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"255 characters: the table takes it, the window cannot read it whole", descriptorOfLength(255, "Cut")},
+        {"256 characters: no atom at all", descriptorOfLength(256, "None")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(handOver(c.path));
+        EXPECT_EQ(Form1->ItemName, "Demo");
+        EXPECT_EQ(Form1->Label1->Caption, "E:\\demo\\");
+    }
+    EXPECT_TRUE(Form1->WndProc(nextInstance, 0, 0));  // atom 0
+    EXPECT_EQ(Form1->ItemName, "Demo");
+}
+
+TEST_F(WndProc, PassesOtherMessagesOn) {
+    open("demo.kdx");
+    uint16_t atom = platform::globalAddAtom("E:\\items\\konec.kdx");
+    EXPECT_FALSE(Form1->WndProc(platform::wmKeyDown, 0, atom));
+    EXPECT_FALSE(Form1->WndProc(platform::registerWindowMessage("Another Message"), 0, atom));
+    platform::globalDeleteAtom(atom);
+    EXPECT_EQ(Form1->ItemName, "Demo");
+}
+
+TEST_F(WndProc, KeepsAPathHandedOverDuringACopyForLater) {
+    open("demo.kdx");
+    Form1->Gauge1->Tag = 1;  // the busy mark of a running copy
+    EXPECT_TRUE(handOver("E:\\items\\konec.kdx"));
+    EXPECT_EQ(Form1->PendingDescriptor, "E:\\items\\konec.kdx");
+    EXPECT_EQ(Form1->ItemName, "Demo");
+    EXPECT_EQ(Form1->SrcPath, "E:\\demo\\");
+}
+
+TEST_F(WndProc, RunImmediatelyItemEndsTheRunningViewer) {
+    open("demo.kdx");
+    write("items/ihned.kdx", "[install]\nname=Ihned\nalone=1\n");  // nothing to start
+    EXPECT_TRUE(handOver("E:\\items\\ihned.kdx"));
+    EXPECT_TRUE(terminated());
+}
