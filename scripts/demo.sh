@@ -41,6 +41,12 @@ descriptor=$demo/cd/items/demo.kdx
 echo "Machine folder: $ORVANA_PREFIX"
 echo "Sample CD (drive E:): $demo/cd"
 
+# The setup program first, as the CD's launcher starts it: it registers the descriptor type and
+# opens the start page through the stand-in; no input answers No to its library question.
+if [[ -x $demo/cd/data/orvset ]]; then
+  "$demo/cd/data/orvset" </dev/null || echo "demo: the setup program ended with an error" >&2
+fi
+
 if [[ -n ${DISPLAY:-} ]]; then
   echo "Opening E:\\items\\demo.kdx in the viewer window; close it or choose a command to end."
   exec "$viewer" "$descriptor"
