@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# One viewer window per machine: a second start hands its descriptor to the open window and
+# ends; a run-immediately item handed over starts its program and ends the open viewer; a
+# wrong argument without a display gives the console notice. Runs the real program from a
+# laid-out sample CD under an X server of its own.
+# Usage: viewer_handoff.sh <build dir> <source dir>
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+for tool in Xvfb xdotool import compare; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+[[ -x $build/viewer/orvana ]] || { echo "FAIL: $build/viewer/orvana not built"; exit 1; }
+
+work=$(mktemp -d)
+xvfb="" first=""
+cleanup() {
+  [[ -n $first ]] && kill "$first" 2>/dev/null
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+bash "$source/scripts/make-sample-cd.sh" "$work/cd" "$build" 2>/dev/null
+viewer=$work/cd/data/orv32.exe
+export ORVANA_PREFIX=$work/machine XDG_RUNTIME_DIR=$work/run TMPDIR=$work ORVANA_OPEN=/bin/true
+mkdir -p "$ORVANA_PREFIX/dosdevices" "$ORVANA_PREFIX/drive_c/windows"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+ln -s "$work/cd" "$ORVANA_PREFIX/dosdevices/e:"
+printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\n' >"$ORVANA_PREFIX/drive_c/windows/win.ini"
+
+# Without a display a wrong argument is a line on standard error; the program just ends.
+status=0
+env -u DISPLAY timeout 20 "$viewer" "$work/cd/index.htm" </dev/null >/dev/null 2>"$work/notice" || status=$?
+((status == 0)) || fail "wrong argument ended with status $status"
+grep -q "Upozornění: Parametrem programu není soubor .kdx" "$work/notice" || fail "no console notice: $(cat "$work/notice")"
+
+display=""
+for n in $(seq 100 199); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { display=:$n; break; }
+done
+[[ -n $display ]] || fail "no free X display number"
+Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+
+"$viewer" "$work/cd/items/demo.kdx" </dev/null >"$work/first.log" 2>&1 &
+first=$!
+win=$(timeout 20 xdotool search --sync --onlyvisible --classname TForm1 | head -n1) || fail "no viewer window"
+windows() { xdotool search --onlyvisible --classname TForm1 2>/dev/null | wc -l; }
+before=$(windows)
+sleep 0.5
+import -window "$win" "$work/demo.png"
+
+# The second start hands over its item and ends; the one window shows the new item.
+status=0
+timeout 30 "$viewer" "$work/cd/items/hra.kdx" </dev/null >"$work/second.log" 2>&1 || status=$?
+((status == 0)) || fail "second start ended with status $status: $(cat "$work/second.log")"
+kill -0 "$first" 2>/dev/null || fail "the open viewer ended"
+[[ $(windows) == "$before" ]] || fail "windows: $before before the hand-off, $(windows) after"
+[[ $(xdotool getwindowname "$win") == "Tavo Orvana" ]] || fail "window name changed"
+sleep 0.5
+import -window "$win" "$work/hra.png"
+differing=$(compare -metric AE "$work/demo.png" "$work/hra.png" null: 2>&1 || true)
+[[ $differing =~ ^[0-9]+$ ]] && ((differing > 0)) || fail "the window still shows the first item ($differing pixels differ)"
+
+# A run-immediately item handed over starts its program and ends the open viewer as well.
+status=0
+timeout 30 "$viewer" "$work/cd/items/ihned.kdx" </dev/null >"$work/third.log" 2>&1 || status=$?
+((status == 0)) || fail "third start ended with status $status"
+for _ in $(seq 100); do
+  kill -0 "$first" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$first" 2>/dev/null && fail "the open viewer did not end after a run-immediately item"
+wait "$first" || fail "the open viewer ended with status $?"
+first=""
+for _ in $(seq 100); do
+  grep -q "Informace o systému" "$work/orvana-sample-cd.log" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q "Informace o systému | $work/cd/nastroje | -ihned" "$work/orvana-sample-cd.log" ||
+  fail "the item's program did not run in its folder: $(cat "$work/orvana-sample-cd.log" 2>/dev/null)"
+echo "ok"
