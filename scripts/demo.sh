@@ -53,25 +53,23 @@ if [[ -n ${DISPLAY:-} ]]; then
 fi
 
 # No display: a virtual X server of our own, a screenshot, and everything ended again.
-display=""
-for n in $(seq 90 140); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { display=:$n; break; }
-done
-[[ -n $display ]] || { echo "demo: no free X display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
-xvfb=$!
 viewer_pid=""
+xvfb=""
 cleanup() {
-  [[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+  if [[ -n $viewer_pid ]]; then kill "$viewer_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; fi
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
-export DISPLAY=$display
+# The server picks a free display number itself and reports it when it is ready.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$demo/display" >"$demo/xvfb.log" 2>&1 &
+xvfb=$!
 for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  [[ -s $demo/display ]] && break
   sleep 0.1
 done
+[[ -s $demo/display ]] || { echo "demo: Xvfb did not start; see $demo/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$demo/display")
 
 "$viewer" "$descriptor" >"$demo/viewer.log" 2>&1 &
 viewer_pid=$!

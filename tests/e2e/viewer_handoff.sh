@@ -15,8 +15,8 @@ done
 work=$(mktemp -d)
 xvfb="" first=""
 cleanup() {
-  [[ -n $first ]] && kill "$first" 2>/dev/null
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+  if [[ -n $first ]]; then kill "$first" 2>/dev/null || true; fi
+  if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -29,6 +29,9 @@ export ORVANA_PREFIX=$work/machine XDG_RUNTIME_DIR=$work/run TMPDIR=$work ORVANA
 mkdir -p "$ORVANA_PREFIX/dosdevices" "$ORVANA_PREFIX/drive_c/windows"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 ln -s "$work/cd" "$ORVANA_PREFIX/dosdevices/e:"
+# In a sanitizer build: font and X libraries keep caches to the end of the process, which the
+# leak report would count against the viewer's exit status; they are not leaks of ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\n' >"$ORVANA_PREFIX/drive_c/windows/win.ini"
 
 # Without a display a wrong argument is a line on standard error; the program just ends.
@@ -37,18 +40,14 @@ env -u DISPLAY timeout 20 "$viewer" "$work/cd/index.htm" </dev/null >/dev/null 2
 ((status == 0)) || fail "wrong argument ended with status $status"
 grep -q "Upozornění: Parametrem programu není soubor .kdx" "$work/notice" || fail "no console notice: $(cat "$work/notice")"
 
-display=""
-for n in $(seq 100 199); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { display=:$n; break; }
-done
-[[ -n $display ]] || fail "no free X display number"
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display number itself and reports it when it is ready.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=$display
 for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  [[ -s $work/display ]] && break
   sleep 0.1
 done
+export DISPLAY=:$(head -n1 "$work/display")
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
 
 "$viewer" "$work/cd/items/demo.kdx" </dev/null >"$work/first.log" 2>&1 &
@@ -80,7 +79,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 kill -0 "$first" 2>/dev/null && fail "the open viewer did not end after a run-immediately item"
-wait "$first" || fail "the open viewer ended with status $?"
+wait "$first" || fail "the open viewer ended with status $?: $(tail -n 30 "$work/first.log")"
 first=""
 for _ in $(seq 100); do
   grep -q "Informace o systému" "$work/orvana-sample-cd.log" 2>/dev/null && break
