@@ -188,10 +188,10 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
 }
 
 // One file of a folder copy: the file is announced before its create is checked, and each
-// block is written before it is reported. False when Stop ended the copy.
+// block is in the target before it is reported. False when Stop ended the copy.
 bool TXCopy::CopyFolderFile(const std::string& srcPath, const std::string& dstPath,
                             int64_t& copied) {
-    std::vector<char> buffer(BlockSize);
+    std::vector<char> buffer(BlockSize);  // used only where the kernel cannot copy the block
     auto source = platform::File::openRead(srcPath);
     if (!source)
         throw EFOpenError("Cannot open file " + srcPath);
@@ -202,11 +202,12 @@ bool TXCopy::CopyFolderFile(const std::string& srcPath, const std::string& dstPa
         throw EFCreateError("Cannot create file " + dstPath);
     int64_t n;
     do {
-        n = source->read(buffer.data(), BlockSize);
-        if (n < 0)
+        platform::BlockCopy block = target->copyBlockFrom(*source, buffer);
+        if (block.failure == platform::BlockCopy::Failure::Read)
             throw EFReadError("Cannot read file " + srcPath);
-        if (n > 0 && target->write(buffer.data(), n) != n)
+        if (block.failure == platform::BlockCopy::Failure::Write)
             throw EFWriteError("Cannot write file " + dstPath);
+        n = block.bytes;
         copied += n;
         if (OnZmenaSize)
             OnZmenaSize(this, FTotalSize, copied);
@@ -216,11 +217,15 @@ bool TXCopy::CopyFolderFile(const std::string& srcPath, const std::string& dstPa
             return false;
         }
     } while (n == BlockSize);
+    // Some file systems report a full disk only when the file is closed.
+    if (target->close())
+        throw EFWriteError("Cannot write file " + dstPath);
     return true;
 }
 
 // A single file: the create is checked before the file is announced, and each block is
-// reported before it is written.
+// reported before it is written. The block therefore passes through the buffer: its size is
+// known only once it has been read, and the report must come before the target holds it.
 void TXCopy::CopySingleFile(const std::string& src, const std::string& dst) {
     int64_t copied = 0;
     FTotalSize = measureFile(src);
@@ -248,7 +253,9 @@ void TXCopy::CopySingleFile(const std::string& src, const std::string& dst) {
         processMessages();
         if (Stop) {
             Stop = false;
-            break;
+            return;
         }
     } while (n == BlockSize);
+    if (target->close())
+        throw EFWriteError("Cannot write file " + targetPath);
 }

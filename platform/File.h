@@ -3,11 +3,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <system_error>
 
 #include "Result.h"
 
 namespace platform {
+
+class File;
+
+// What one block copy did: the bytes moved, and on a failure which side failed and why.
+struct BlockCopy {
+    enum class Failure { None, Read, Write };
+
+    int64_t bytes = 0;
+    Failure failure = Failure::None;
+    std::error_code error;
+
+    explicit operator bool() const { return failure == Failure::None; }
+};
 
 class File {
 public:
@@ -27,13 +42,22 @@ public:
     int64_t read(void* buffer, size_t count);
     // Bytes written (all of them unless the disk is full), or -1 on an error.
     int64_t write(const void* buffer, size_t count);
+    // Moves up to buffer.size() bytes from the source's position to this file's position, as
+    // one read of that size and one write of what it gave would: fewer bytes only at the
+    // source's end. The kernel copies where it can; the buffer is used only where it cannot.
+    BlockCopy copyBlockFrom(File& source, std::span<char> buffer);
     Result<uint64_t> size() const;
-    void close();
+    // An error that shows only when the file is closed (a full disk on some file systems) is
+    // returned here; the destructor closes quietly.
+    std::error_code close();
     bool isOpen() const { return fd_ >= 0; }
 
 private:
     explicit File(int fd) : fd_(fd) {}
+    BlockCopy copyThroughBuffer(File& source, std::span<char> buffer, int64_t done);
+
     int fd_ = -1;
+    bool kernelCopy_ = true;  // false once copy_file_range proved useless for this file
 };
 
 } // namespace platform

@@ -1,4 +1,5 @@
-// An open file on Linux: plain read(2)/write(2) on a descriptor that the object owns.
+// An open file on Linux: read(2)/write(2) on a descriptor that the object owns, and block
+// copies inside the kernel with copy_file_range(2).
 #include "platform/File.h"
 
 #include <fcntl.h>
@@ -6,17 +7,25 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/posix/FilesInternal.h"
+#include "platform/posix/FolderNames.h"
 
 namespace platform {
 namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// copy_file_range cannot serve this pair of files at all; read and write can.
+bool kernelCopyUnsupported(int error) {
+    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS ||
+           error == EBADF;
+}
 
 } // namespace
 
@@ -52,21 +61,26 @@ Result<File> File::create(std::string_view winPath) {
     // A replaced file starts again with normal attributes; failing that changes nothing.
     if (dosBits != 0)
         (void)::fremovexattr(fd, "user.DOSATTRIB");
+    if (!existed)
+        posix::noteAdded(*path);
     return File(fd);
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_), kernelCopy_(other.kernelCopy_) {
+    other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
-        close();
+        (void)close();  // the old file is dropped, as the destructor would drop it
         fd_ = other.fd_;
+        kernelCopy_ = other.kernelCopy_;
         other.fd_ = -1;
     }
     return *this;
 }
 
-File::~File() { close(); }
+File::~File() { (void)close(); }
 
 int64_t File::read(void* buffer, size_t count) {
     for (;;) {
@@ -100,11 +114,53 @@ Result<uint64_t> File::size() const {
     return static_cast<uint64_t>(st.st_size);
 }
 
-void File::close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
+    const size_t count = buffer.size();
+    size_t done = 0;
+    while (kernelCopy_ && done < count) {
+        ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, count - done, 0);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A 0 is the end only when a read says so too: some file systems give 0 for files
+        // that do hold data. After an error the read and write below tell which side failed.
+        if (n == 0 || kernelCopyUnsupported(errno))
+            kernelCopy_ = false;
+        break;
     }
+    if (done == count)
+        return {static_cast<int64_t>(done), BlockCopy::Failure::None, {}};
+    return copyThroughBuffer(source, buffer, static_cast<int64_t>(done));
+}
+
+// The rest of a block after `done` bytes, through the caller's buffer.
+BlockCopy File::copyThroughBuffer(File& source, std::span<char> buffer, int64_t done) {
+    const int64_t count = static_cast<int64_t>(buffer.size());
+    while (done < count) {
+        int64_t n = source.read(buffer.data(), static_cast<size_t>(count - done));
+        if (n < 0)
+            return {done, BlockCopy::Failure::Read, lastError()};
+        if (n == 0)
+            break;
+        int64_t written = write(buffer.data(), static_cast<size_t>(n));
+        if (written != n) {
+            std::error_code error = written < 0 ? lastError() : std::make_error_code(std::errc::no_space_on_device);
+            return {done + std::max<int64_t>(written, 0), BlockCopy::Failure::Write, error};
+        }
+        done += n;
+    }
+    return {done, BlockCopy::Failure::None, {}};
+}
+
+std::error_code File::close() {
+    if (fd_ < 0)
+        return {};
+    int rc = ::close(fd_);
+    fd_ = -1;  // released also when close fails: trying again could close another file
+    return rc == 0 ? std::error_code() : lastError();
 }
 
 } // namespace platform

@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
 #include "platform/posix/FilesInternal.h"
+#include "platform/posix/FolderNames.h"
 
 namespace platform {
 namespace posix {
@@ -157,6 +158,7 @@ std::error_code createDirectory(std::string_view winPath) {
         return noSuchPath();
     if (::mkdir(path->c_str(), 0777) != 0)
         return lastError();
+    posix::noteAdded(*path);
     return {};
 }
 
@@ -166,8 +168,11 @@ std::error_code renameFile(std::string_view from, std::string_view to) {
     if (!source || !target)
         return noSuchPath();
     // As on Windows, an existing target is not replaced.
-    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) {
+        posix::noteRemoved(*source);
+        posix::noteAdded(*target);
         return {};
+    }
     if (errno != EINVAL && errno != ENOSYS)
         return lastError();
     struct stat st;
@@ -175,6 +180,8 @@ std::error_code renameFile(std::string_view from, std::string_view to) {
         return std::make_error_code(std::errc::file_exists);
     if (::rename(source->c_str(), target->c_str()) != 0)
         return lastError();
+    posix::noteRemoved(*source);
+    posix::noteAdded(*target);
     return {};
 }
 

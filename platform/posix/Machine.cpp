@@ -16,6 +16,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/WinPath.h"
+#include "platform/posix/FolderNames.h"
 
 namespace platform {
 namespace {
@@ -84,19 +85,6 @@ void appendComponents(std::string_view path, std::vector<std::string>& comps) {
     }
 }
 
-// The entry of a folder whose name equals `name` without regard to case (code page 1250).
-std::optional<std::string> findWithoutCase(const std::string& folder, const std::string& name) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir)
-        return std::nullopt;
-    const std::string wanted = fromUtf8(name);
-    while (const dirent* e = ::readdir(dir.get())) {
-        if (sameText(fromUtf8(e->d_name), wanted))
-            return std::string(e->d_name);
-    }
-    return std::nullopt;
-}
-
 // The path as it stands when it exists (one stat); otherwise the deepest existing parent is
 // found and the rest resolved from there, each missing component matched without case.
 std::string resolve(const std::string& base, const std::vector<std::string>& comps) {
@@ -118,7 +106,7 @@ std::string resolve(const std::string& base, const std::vector<std::string>& com
             current = std::move(exact);
             continue;
         }
-        std::optional<std::string> match = findWithoutCase(current, comps[i]);
+        std::optional<std::string> match = posix::findWithoutCase(current, comps[i]);
         if (!match) {
             // Nothing of that name: it and everything below keep the names as given.
             for (size_t j = i; j < comps.size(); ++j)
@@ -242,7 +230,7 @@ std::optional<std::string> toLinuxPath(std::string_view winPath) {
         base = *folder;
         appendComponents(path, comps);
     } else {
-        base = "/";
+        base.assign(1, '/');  // not = "/": a false -Wrestrict of GCC 12 at -O2
         appendComponents(currentFolder(), comps);
         appendComponents(path, comps);
     }
