@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "platform/Disk.h"
@@ -274,4 +276,102 @@ TEST(FreeSpace, KnownForExistingDriveAndMinusOneOtherwise) {
     EXPECT_EQ(freeSpace('q'), -1);
     fs::create_directory_symlink(tm.root() / "unmounted", tm.machine() / "dosdevices" / "f:");
     EXPECT_EQ(freeSpace('f'), -1);
+}
+
+// Creates, folders and renames of this process keep the case-blind lookup right without the
+// folder being read again: each new name is found in any case, and a name that has gone is
+// no longer matched.
+TEST_F(FilesOnDrive, ManyCreatesInOneFolderAreFoundWithoutRegardToCase) {
+    const int count = 300;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "E:\\Folder\\Item" + std::to_string(i) + ".Dat";
+        Result<File> f = File::create(name);
+        ASSERT_TRUE(f) << name;
+        ASSERT_EQ(f->write("ab", 2), 2);
+    }
+    // A create in another case replaces the file instead of adding a second one.
+    Result<File> again = File::create("E:\\FOLDER\\ITEM7.DAT");
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->write("new", 3), 3);
+    EXPECT_FALSE(again->close());
+    EXPECT_EQ(std::distance(fs::directory_iterator(cd / "Folder"), fs::directory_iterator()), count);
+    EXPECT_EQ(fileSize("e:\\folder\\item7.dat"), 3u);
+    for (int i = 0; i < count; i += 37) {
+        SCOPED_TRACE(i);
+        std::string upper = "E:\\FOLDER\\ITEM" + std::to_string(i) + ".DAT";
+        EXPECT_EQ(toLinuxPath(upper), (cd / "Folder" / ("Item" + std::to_string(i) + ".Dat")).string());
+    }
+
+    EXPECT_FALSE(createDirectory("E:\\folder\\Sub"));
+    EXPECT_EQ(toLinuxPath("E:\\FOLDER\\SUB\\x"), (cd / "Folder" / "Sub" / "x").string());
+    EXPECT_FALSE(renameFile("E:\\folder\\ITEM1.DAT", "E:\\Folder\\Moved.Dat"));
+    EXPECT_EQ(toLinuxPath("E:\\FOLDER\\MOVED.DAT"), (cd / "Folder" / "Moved.Dat").string());
+    EXPECT_EQ(toLinuxPath("E:\\FOLDER\\ITEM1.DAT"), (cd / "Folder" / "ITEM1.DAT").string());
+    EXPECT_FALSE(fileExists("E:\\folder\\item1.dat"));
+}
+
+// The block copy: whole blocks until the source's end, and the same bytes whether the kernel
+// copies them or the buffer carries them (a source on another file system, /proc).
+TEST_F(FilesOnDrive, BlockCopyMovesWholeBlocksUntilTheEnd) {
+    struct Case { size_t size; std::vector<int64_t> blocks; };
+    const Case cases[] = {
+        {0, {0}}, {100, {100}}, {8192, {8192, 0}}, {20000, {8192, 8192, 3616}},
+    };
+    std::vector<char> buffer(8192);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string data(c.size, '\0');
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>(i * 13 + i / 8192);
+        TempMachine::writeFile(cd / "src.bin", data);
+        Result<File> in = File::openRead("E:\\src.bin");
+        Result<File> out = File::create("E:\\dst.bin");
+        ASSERT_TRUE(in && out);
+        std::vector<int64_t> blocks;
+        BlockCopy block;
+        do {
+            block = out->copyBlockFrom(*in, buffer);
+            ASSERT_TRUE(block) << block.error.message();
+            blocks.push_back(block.bytes);
+        } while (block.bytes == 8192);
+        EXPECT_EQ(blocks, c.blocks);
+        EXPECT_FALSE(out->close());
+        std::ifstream back(cd / "dst.bin", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), data);
+    }
+
+    // procfs gives its files a size of 0 and no kernel copy; the buffer carries the bytes.
+    std::ifstream version("/proc/version", std::ios::binary);
+    std::string expected(std::istreambuf_iterator<char>(version), {});
+    ASSERT_FALSE(expected.empty());
+    Result<File> in = File::openRead("Z:\\proc\\version");
+    Result<File> out = File::create("E:\\version.txt");
+    ASSERT_TRUE(in && out);
+    BlockCopy block = out->copyBlockFrom(*in, buffer);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block.bytes, int64_t(expected.size()));
+    EXPECT_EQ(out->copyBlockFrom(*in, buffer).bytes, 0);
+    EXPECT_EQ(fileSize("E:\\version.txt"), expected.size());
+}
+
+TEST_F(FilesOnDrive, BlockCopyTellsAReadFailureFromAWriteFailure) {
+    std::vector<char> buffer(8192);
+    {
+        // A folder opens for reading but gives no bytes.
+        Result<File> in = File::openRead("E:\\Folder");
+        Result<File> out = File::create("E:\\out.bin");
+        ASSERT_TRUE(in && out);
+        BlockCopy block = out->copyBlockFrom(*in, buffer);
+        EXPECT_EQ(block.failure, BlockCopy::Failure::Read);
+        EXPECT_EQ(block.error, std::errc::is_a_directory);
+    }
+    if (fs::exists("/dev/full")) {
+        fs::create_symlink("/dev/full", cd / "full");
+        Result<File> in = File::openRead("E:\\plain.txt");
+        Result<File> out = File::create("E:\\full");
+        ASSERT_TRUE(in && out);
+        BlockCopy block = out->copyBlockFrom(*in, buffer);
+        EXPECT_EQ(block.failure, BlockCopy::Failure::Write);
+        EXPECT_EQ(block.error, std::errc::no_space_on_device);
+    }
 }

@@ -114,3 +114,40 @@ TEST(Machine, LinuxPathWithAccentsBecomesCodePageText) {
     machineFolder();
     EXPECT_EQ(toWindowsPath((cd / "položky" / "ω.kdx").string()), fromUtf8("E:\\položky\\?.kdx"));
 }
+
+// Lookups remember folder listings; what another process does to the folder in between must
+// show all the same, names added as well as names taken away.
+TEST(Machine, CaseBlindLookupSeesChangesMadeByOthers) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    TempMachine::writeFile(cd / "Items" / "First.TXT", "x");
+    ASSERT_EQ(toLinuxPath("E:\\ITEMS\\first.txt"), (cd / "Items/First.TXT").string());
+    ASSERT_EQ(toLinuxPath("E:\\items\\later.txt"), (cd / "Items/later.txt").string());
+
+    TempMachine::writeFile(cd / "Items" / "LATER.Txt", "x");
+    EXPECT_EQ(toLinuxPath("E:\\items\\later.txt"), (cd / "Items/LATER.Txt").string());
+    fs::rename(cd / "Items" / "First.TXT", cd / "Items" / "Other.txt");
+    EXPECT_EQ(toLinuxPath("E:\\items\\FIRST.txt"), (cd / "Items/FIRST.txt").string());
+    EXPECT_EQ(toLinuxPath("E:\\items\\OTHER.TXT"), (cd / "Items/Other.txt").string());
+    // The folder itself replaced by another of the same name.
+    fs::remove_all(cd / "Items");
+    TempMachine::writeFile(cd / "Items" / "Fresh.txt", "x");
+    EXPECT_EQ(toLinuxPath("E:\\items\\FRESH.TXT"), (cd / "Items/Fresh.txt").string());
+    EXPECT_EQ(toLinuxPath("E:\\items\\later.txt"), (cd / "Items/later.txt").string());
+}
+
+// More folders than the lookups keep in memory, visited in turn: each still finds its own.
+TEST(Machine, CaseBlindLookupAcrossManyFolders) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    for (int i = 0; i < 40; ++i)
+        TempMachine::writeFile(cd / ("Dir" + std::to_string(i)) / ("File" + std::to_string(i) + ".Txt"), "x");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            std::string n = std::to_string(i);
+            SCOPED_TRACE(n);
+            EXPECT_EQ(toLinuxPath("E:\\DIR" + n + "\\FILE" + n + ".TXT"),
+                      (cd / ("Dir" + n) / ("File" + n + ".Txt")).string());
+        }
+    }
+}
