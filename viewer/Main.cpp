@@ -158,8 +158,8 @@ TForm1::~TForm1() = default;
 
 namespace {
 
-// Step by step as the window always did: Windows 95 commands only on Windows 95 and only
-// when given, else the Windows 3.1 ones; an unavailable command shows its disabled picture.
+// The Windows 95 commands count only on Windows 95 and only when given, else the Windows 3.1
+// ones; an unavailable command shows its disabled picture.
 void chooseCommands(TForm1& f) {
     if (f.WindowsVersion() < 3.95 || f.Run95.empty()) {
         if (!f.Run31.empty()) {
