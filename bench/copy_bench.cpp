@@ -1,4 +1,5 @@
-// Copy and scan speed of TXCopy against cp -r and du -sb on a generated tree of about 500 MiB.
+// Copy and scan speed of TXCopy against cp -r and du -sb on two generated sources: a tree of
+// about 500 MiB, and one flat folder of 4000 small files (where creating the files dominates).
 //
 // Build and run (not part of ctest):
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench -j2 --target copy_bench
@@ -45,6 +46,25 @@ std::vector<fs::path> makeFolders(const fs::path& root, std::mt19937_64& random)
         fs::create_directories(folders.back());
     }
     return folders;
+}
+
+// 4000 files of 0 to 16 KiB side by side, with mixed-case names as a CD may carry them.
+constexpr int FlatFileCount = 4000;
+
+uint64_t makeFlatFolder(const fs::path& folder) {
+    std::mt19937_64 random(2024);
+    fs::create_directories(folder);
+    std::vector<char> bytes(16384);
+    for (auto& b : bytes)
+        b = static_cast<char>(random());
+    uint64_t total = 0;
+    for (int i = 0; i < FlatFileCount; ++i) {
+        uint64_t size = random() % (bytes.size() + 1);
+        std::ofstream(folder / ("Item" + std::to_string(i) + ".Dat"), std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(size));
+        total += size;
+    }
+    return total;
 }
 
 uint64_t makeTree(const fs::path& root) {
@@ -106,6 +126,55 @@ void linkDrive(const fs::path& machine, char letter, const fs::path& folder) {
     fs::create_directory_symlink(folder, machine / "dosdevices" / (std::string(1, letter) + ":"));
 }
 
+// Scans and copies cd/<name> `runs` times against du -sb and cp -r; prints every run and the
+// medians. False when the scan does not give the expected total.
+bool measure(const fs::path& root, const std::string& name, uint64_t total, int runs) {
+    const fs::path source = root / "cd" / name;
+    const std::string winSource = "E:\\" + name + "\\";
+    std::vector<double> txcopy, cp, scan, du;
+    for (int run = 0; run < runs; ++run) {
+        TXCopy copy(XCopyVariant::Viewer);
+        int64_t blocks = 0;
+        copy.OnZmenaSize = [&](TXCopy*, int64_t, int64_t) { ++blocks; };
+        int64_t scanned = 0;
+        scan.push_back(seconds([&] { scanned = copy.ScanSource(winSource); }));
+        du.push_back(seconds([&] { runTool({"du", "-sb", source.string()}); }));
+        if (scanned != static_cast<int64_t>(total)) {
+            std::fprintf(stderr, "scan gave %lld, expected %llu\n", static_cast<long long>(scanned),
+                         static_cast<unsigned long long>(total));
+            return false;
+        }
+        // Dirty pages of the last copy are written out first, so neither copy pays for the
+        // other's writeback; the two copies take turns in going first.
+        auto ours = [&] {
+            ::sync();
+            txcopy.push_back(seconds([&] { copy.CopyTree(winSource, "C:\\txcopy"); }));
+        };
+        auto theirs = [&] {
+            ::sync();
+            cp.push_back(seconds([&] { runTool({"cp", "-r", source.string(), (root / "disk" / "cp").string()}); }));
+        };
+        if (run % 2 == 0) {
+            ours();
+            theirs();
+        } else {
+            theirs();
+            ours();
+        }
+        fs::remove_all(root / "disk" / "txcopy");
+        fs::remove_all(root / "disk" / "cp");
+        ::sync();
+        std::printf("%s run %d: TXCopy %.3f s (%lld blocks), cp -r %.3f s, ScanSource %.4f s, du -sb %.4f s\n",
+                    name.c_str(), run + 1, txcopy.back(), static_cast<long long>(blocks), cp.back(),
+                    scan.back(), du.back());
+    }
+    std::printf("%s median copy: TXCopy %.3f s, cp -r %.3f s, ratio %.2f (target <= 1.3)\n",
+                name.c_str(), median(txcopy), median(cp), median(txcopy) / median(cp));
+    std::printf("%s median scan: ScanSource %.4f s, du -sb %.4f s, ratio %.2f (target <= 1.5)\n",
+                name.c_str(), median(scan), median(du), median(scan) / median(du));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -124,47 +193,10 @@ int main(int argc, char** argv) {
 
     uint64_t total = makeTree(root / "cd" / "tree");
     std::printf("tree: %d files, %.1f MiB, in %s\n", FileCount, total / 1048576.0, root.c_str());
-
-    std::vector<double> txcopy, cp, scan, du;
-    for (int run = 0; run < runs; ++run) {
-        TXCopy copy(XCopyVariant::Viewer);
-        int64_t blocks = 0;
-        copy.OnZmenaSize = [&](TXCopy*, int64_t, int64_t) { ++blocks; };
-        int64_t scanned = 0;
-        scan.push_back(seconds([&] { scanned = copy.ScanSource("E:\\tree\\"); }));
-        du.push_back(seconds([&] { runTool({"du", "-sb", (root / "cd" / "tree").string()}); }));
-        if (scanned != static_cast<int64_t>(total)) {
-            std::fprintf(stderr, "scan gave %lld, expected %llu\n", static_cast<long long>(scanned),
-                         static_cast<unsigned long long>(total));
-            return 1;
-        }
-        // Dirty pages of the last copy are written out first, so neither copy pays for the
-        // other's writeback; the two copies take turns in going first.
-        auto ours = [&] {
-            ::sync();
-            txcopy.push_back(seconds([&] { copy.CopyTree("E:\\tree\\", "C:\\txcopy"); }));
-        };
-        auto theirs = [&] {
-            ::sync();
-            cp.push_back(seconds([&] { runTool({"cp", "-r", (root / "cd" / "tree").string(), (root / "disk" / "cp").string()}); }));
-        };
-        if (run % 2 == 0) {
-            ours();
-            theirs();
-        } else {
-            theirs();
-            ours();
-        }
-        fs::remove_all(root / "disk" / "txcopy");
-        fs::remove_all(root / "disk" / "cp");
-        ::sync();
-        std::printf("run %d: TXCopy %.3f s (%lld blocks), cp -r %.3f s, ScanSource %.4f s, du -sb %.4f s\n",
-                    run + 1, txcopy.back(), static_cast<long long>(blocks), cp.back(), scan.back(), du.back());
-    }
-    std::printf("median copy: TXCopy %.3f s, cp -r %.3f s, ratio %.2f (target <= 1.3)\n",
-                median(txcopy), median(cp), median(txcopy) / median(cp));
-    std::printf("median scan: ScanSource %.4f s, du -sb %.4f s, ratio %.2f (target <= 1.5)\n",
-                median(scan), median(du), median(scan) / median(du));
+    bool ok = measure(root, "tree", total, runs);
+    uint64_t flatTotal = makeFlatFolder(root / "cd" / "flat");
+    std::printf("flat folder: %d files, %.1f MiB\n", FlatFileCount, flatTotal / 1048576.0);
+    ok = measure(root, "flat", flatTotal, runs) && ok;
     fs::remove_all(root);
-    return 0;
+    return ok ? 0 : 1;
 }

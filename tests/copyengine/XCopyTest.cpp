@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -410,4 +411,50 @@ TEST_F(XCopyTest, SizesOver2GiBAreCountedInFull) {
     TXCopy copy(XCopyVariant::Viewer);
     EXPECT_EQ(copy.ScanSource("E:\\src\\big.bin"), static_cast<int64_t>(big));
     EXPECT_EQ(copy.ScanSource("E:\\src\\"), static_cast<int64_t>(big + 10));
+}
+
+// Where the kernel cannot copy between the two drives (another file system), the blocks go
+// through the buffer; what the events see stays the same.
+TEST_F(XCopyTest, FolderCaseToAnotherFileSystemKeepsBlocksAndEvents) {
+    struct stat here, shm;
+    if (::stat(machine.root().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+        here.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no writable /dev/shm on another file system";
+    std::string made = "/dev/shm/orvana-xcopy-XXXXXX";
+    ASSERT_NE(::mkdtemp(made.data()), nullptr);
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() { fs::remove_all(path); }
+    } cleanup{made};
+    fs::remove(machine.machine() / "dosdevices" / "c:");
+    fs::create_directory_symlink(made, machine.machine() / "dosdevices" / "c:");
+    c = made;
+
+    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(16384));
+    TXCopy copy(XCopyVariant::Viewer);
+    record(copy);
+    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 16384);
+    copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
+    const std::vector<std::string> expected = {
+        "file E:\\src\\f.bin -> C:\\TAVO\\Demo\\f.bin [0]", "size 16384 8192 [8192]",
+        "size 16384 16384 [16384]", "size 16384 16384 [16384]"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "f.bin"), pattern(16384));
+}
+
+// Every file of a large flat folder gets its own target, each created under its own name.
+TEST_F(XCopyTest, FlatFolderOfManyFilesIsCopiedWhole) {
+    const int count = 600;
+    for (int i = 0; i < count; ++i)
+        testsupport::TempMachine::writeFile(e / "src" / ("File" + std::to_string(i) + ".Dat"),
+                                            pattern(static_cast<size_t>(i % 3) * 5000));
+    TXCopy copy(XCopyVariant::Setup);
+    copy.CopyTree("E:\\src\\", "C:\\TAVO");
+    size_t copied = 0;
+    for (const auto& entry : fs::directory_iterator(c / "TAVO")) {
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_EQ(readAll(entry.path()), readAll(e / "src" / entry.path().filename()));
+        ++copied;
+    }
+    EXPECT_EQ(copied, static_cast<size_t>(count));
 }
