@@ -72,6 +72,36 @@ void TForm1::copClick(ui::Object*) {
     if (Gauge1->Tag != 0)
         return;
     Gauge1->Tag = 1;
+    CopyRunning = true;
+    try {
+        RunCopyCommand();
+    } catch (...) {
+        // The error leaves the busy mark set and reaches the error report; an item handed
+        // over during the copy is shown once that report has been dealt with.
+        CopyRunning = false;
+        if (!PendingDescriptor.empty())
+            ui::application().post([this] { LoadPendingDescriptor(); });
+        throw;
+    }
+    CopyRunning = false;
+    UpdateFreeSpace();
+    Gauge1->Tag = 0;
+    // Loaded only now, with the busy mark clear, so the new item's copy button works. A
+    // descriptor that came during the no-space message is loaded the same way.
+    LoadPendingDescriptor();
+}
+
+void TForm1::LoadPendingDescriptor() {
+    if (PendingDescriptor.empty())
+        return;
+    std::string next = std::exchange(PendingDescriptor, std::string());
+    if (!ui::application().Terminated())
+        LoadDescriptor(next);
+}
+
+// The copy command from the free-space refresh to the end of the copy; an error leaves it at
+// once.
+void TForm1::RunCopyCommand() {
     UpdateFreeSpace();
     if (CopyEnabled) {
         if (SourceSize >= FreeSpace) {
@@ -98,15 +128,6 @@ void TForm1::copClick(ui::Object*) {
             if (PendingDescriptor.empty() || ui::application().Terminated())
                 ui::application().Terminate();
         }
-    }
-    UpdateFreeSpace();
-    Gauge1->Tag = 0;
-    // Loaded only now, with the busy mark clear, so the new item's copy button works. A
-    // descriptor that came during the no-space message is loaded the same way.
-    if (!PendingDescriptor.empty()) {
-        std::string next = std::exchange(PendingDescriptor, std::string());
-        if (!ui::application().Terminated())
-            LoadDescriptor(next);
     }
 }
 

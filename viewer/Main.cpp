@@ -328,7 +328,7 @@ bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam) {
             return true;
         // A running copy works through XCopy1's folder list, total and target, which a load
         // would replace; the copy command loads the handed-over item when it has returned.
-        if (Gauge1->Tag == 1)
+        if (CopyRunning)
             PendingDescriptor = name;
         else
             LoadDescriptor(name);  // the result is not needed: a run-immediately item ends us

@@ -67,6 +67,9 @@ public:
     // A descriptor handed over while a copy runs: loaded when the copy command has returned,
     // so that the running copy keeps its folder list, total and target.
     std::string PendingDescriptor;
+    // True while the copy command runs (also during its no-space message). Unlike the busy
+    // mark, it is cleared when a copy ends in an error, so later hand-offs load at once.
+    bool CopyRunning = false;
 
     // Loading (Main.cpp).
     bool LoadDescriptor(const std::string& path);
@@ -88,6 +91,8 @@ public:
     void Button1Click(ui::Object* Sender);
     void XCopy1ZmenaSize(TXCopy* Sender, int64_t max, int64_t cur);
     void UpdateFreeSpace();
+    void RunCopyCommand();
+    void LoadPendingDescriptor();
 
     // Image buttons (Buttons.cpp).
     void backgroundMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);

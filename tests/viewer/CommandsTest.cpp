@@ -204,6 +204,25 @@ TEST_F(Copy, ErrorKeepsTheBusyMarkAndTheWindow) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
+TEST_F(Copy, DescriptorHandedOverDuringAFailedCopyIsShownAfterTheErrorReport) {
+    open("demo.kdx");
+    testsupport::TempMachine::writeFile(target() / "a.txt", "old");
+    fs::permissions(target() / "a.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    // The folder case announces a file before it looks at the create: the hand-off comes then.
+    Form1->XCopy1.OnZmenaFajlu = [&](TXCopy*, std::string, std::string) {
+        Form1->PendingDescriptor = "E:\\items\\nocopy.kdx";
+    };
+    clickOn(Form1->cop);
+    ui::application().ProcessMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Form1->Label4->Caption, "Bez kopie");
+    EXPECT_TRUE(Form1->PendingDescriptor.empty());
+    EXPECT_FALSE(Form1->CopyRunning);  // later hand-offs load at once
+    EXPECT_EQ(Form1->Gauge1->Tag, 1);  // the busy mark of the failed copy stays
+    EXPECT_FALSE(terminated());
+}
+
 TEST_F(Copy, DescriptorHandedOverDuringCopyIsShownAfterIt) {
     open("demo.kdx");
     onFirstProgress([&] { Form1->PendingDescriptor = "E:\\items\\nocopy.kdx"; });

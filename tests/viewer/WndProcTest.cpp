@@ -101,6 +101,7 @@ TEST_F(WndProc, PassesOtherMessagesOn) {
 TEST_F(WndProc, KeepsAPathHandedOverDuringACopyForLater) {
     open("demo.kdx");
     Form1->Gauge1->Tag = 1;  // the busy mark of a running copy
+    Form1->CopyRunning = true;
     EXPECT_TRUE(handOver("E:\\items\\konec.kdx"));
     EXPECT_EQ(Form1->PendingDescriptor, "E:\\items\\konec.kdx");
     EXPECT_EQ(Form1->ItemName, "Demo");
