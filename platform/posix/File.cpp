@@ -147,7 +147,9 @@ BlockCopy File::copyThroughBuffer(File& source, std::span<char> buffer, int64_t 
             break;
         int64_t written = write(buffer.data(), static_cast<size_t>(n));
         if (written != n) {
-            std::error_code error = written < 0 ? lastError() : std::make_error_code(std::errc::no_space_on_device);
+            // A short write without an error number: the disk has filled up.
+            std::error_code error =
+                written < 0 ? lastError() : std::make_error_code(std::errc::no_space_on_device);
             return {done + std::max<int64_t>(written, 0), BlockCopy::Failure::Write, error};
         }
         done += n;
