@@ -33,9 +33,14 @@ Result<File> File::openRead(std::string_view winPath) {
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe or device on the source must not hang the scan or
+    // the copy until some writer turns up. Reads then block again as usual.
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return lastError();
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return File(fd);
 }
 

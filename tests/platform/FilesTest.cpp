@@ -245,6 +245,14 @@ TEST_F(FilesOnDrive, OpenOfMissingFileFailsAndMovedFileIsClosed) {
     EXPECT_EQ(b.read(nullptr, 0), -1);
 }
 
+TEST_F(FilesOnDrive, NamedPipeWithoutWriterOpensAtOnceAndReadsAsEmpty) {
+    ASSERT_EQ(::mkfifo((cd / "pipe").c_str(), 0600), 0);
+    Result<File> pipe = File::openRead("E:\\PIPE");
+    ASSERT_TRUE(pipe);
+    char buffer[16];
+    EXPECT_EQ(pipe->read(buffer, sizeof buffer), 0);
+}
+
 TEST(FileWrite, FullDiskShowsAsError) {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
