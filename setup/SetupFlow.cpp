@@ -15,6 +15,7 @@
 #include "platform/Shell.h"
 #include "platform/WinPath.h"
 #include "setup/Registration.h"
+#include "ui/Application.h"
 
 using platform::MessageBoxButtons;
 using platform::MessageBoxIcon;
@@ -33,11 +34,6 @@ void Notice(const char* utf8Text, const char* utf8Caption) {
                          MessageBoxButtons::Ok, MessageBoxIcon::None);
 }
 
-// The application's standard error report: the exception's text under the program's title.
-void ShowException(const std::exception& e) {
-    platform::messageBox(e.what(), ApplicationTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
-}
-
 // Windows path of the folder that holds this program, with its trailing "\".
 std::string ProgramFolder() {
     std::error_code error;
@@ -52,7 +48,7 @@ bool IsDriveRoot(const std::string& path) {
     return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
 }
 
-// Steps 2 to 7; false when the program is to end at once.
+// Steps 2 to 7; returns where the program is to end.
 void RunSetup() {
     const std::string drive = platform::getProfileString("Orvana", "Drive", "", 3);
     if (drive.empty()) {
@@ -122,10 +118,15 @@ void CheckClassesZip(const std::string& contentRoot, const std::string& windowsD
 }
 
 int OrvsetMain(int /*argc*/, char** /*argv*/) {
+    ui::Application& application = ui::application();
+    // No window of its own; with a display the message boxes are windows, else console lines.
+    application.Initialize();
+    application.Title = ApplicationTitle;
     try {
         RunSetup();
     } catch (const std::exception& e) {
-        ShowException(e);
+        // The standard error report; the program then ends, with a status that says so.
+        application.HandleException(e);
         return 1;
     }
     return 0;
