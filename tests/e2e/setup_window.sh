@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# orvset on a virtual X server: its message comes as a window with the Czech caption and text,
+# and a click on its OK button ends the program. Skips when an X tool is missing.
+# Usage: setup_window.sh <build dir> <source dir>
+set -euo pipefail
+build=$1
+orvset=$build/setup/orvset
+for tool in Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+done
+[ -x "$orvset" ] || { echo "$orvset not built"; exit 1; }
+
+work=$(mktemp -d)
+xvfb=""
+setup=""
+trap 'kill $setup $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display ORVANA_PREFIX=$work/machine
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0  # X library caches
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+# No CD location section: the notice about the CD's launcher.
+"$orvset" </dev/null >"$work/out" 2>&1 &
+setup=$!
+win=$(timeout 20 xdotool search --sync --name '^Upozorn' | head -n1) || { echo "no message window"; cat "$work/out"; exit 1; }
+[ "$(xdotool getwindowname "$win")" = "Upozornění" ] || { echo "caption $(xdotool getwindowname "$win")"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# The OK button sits centred near the bottom of the box.
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 25)) click 1
+for _ in $(seq 50); do kill -0 $setup 2>/dev/null || break; sleep 0.1; done
+if kill -0 $setup 2>/dev/null; then echo "orvset still running after OK"; exit 1; fi
+wait $setup || { echo "orvset ended with status $?"; exit 1; }
+setup=""
+[ ! -s "$work/out" ] || { echo "console output with a display: $(cat "$work/out")"; exit 1; }
+echo "setup window: message shown as a window and closed by OK"
