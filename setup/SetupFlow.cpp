@@ -38,7 +38,7 @@ void Notice(const char* utf8Text, const char* utf8Caption) {
 std::string ProgramFolder() {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
+    if (error)  // without /proc the current folder is the best guess there is
         self = std::filesystem::current_path(error) / "orvset";
     return platform::winpath::includeTrailingBackslash(
         platform::toWindowsPath(self.parent_path().string()));
@@ -48,7 +48,7 @@ bool IsDriveRoot(const std::string& path) {
     return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
 }
 
-// Steps 2 to 7; returns where the program is to end.
+// Steps 2 to 7; where a step ends the program, it returns.
 void RunSetup() {
     const std::string drive = platform::getProfileString("Orvana", "Drive", "", 3);
     if (drive.empty()) {
