@@ -10,7 +10,10 @@ namespace ui {
 std::unique_ptr<Backend> makeBackend(BackendKind kind) {
     if (kind == BackendKind::Auto) {
         const char* display = std::getenv("DISPLAY");
-        kind = display && *display ? BackendKind::Fltk : BackendKind::Headless;
+        // A DISPLAY that no server answers counts as none: the programs then work as they do
+        // without a display instead of being ended by the window library.
+        kind = display && *display && FltkBackend::displayReachable() ? BackendKind::Fltk
+                                                                       : BackendKind::Headless;
     }
     if (kind == BackendKind::Fltk)
         return std::make_unique<FltkBackend>();

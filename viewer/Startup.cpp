@@ -93,7 +93,7 @@ int runViewer(const std::string& descriptorPath) {
     try {
         if (Form1->LoadDescriptor(descriptorPath)) {
             if (app.headless()) {
-                std::cerr << "orvana: no display: DISPLAY is not set, the viewer window cannot be shown\n";
+                std::cerr << "orvana: no display: the viewer window cannot be shown\n";
                 status = 1;
             } else {
                 app.Run();

@@ -196,6 +196,17 @@ TEST_F(Startup, NormalItemWithoutDisplayEndsWithAnError) {
     EXPECT_FALSE(platform::findWindow("TForm1", "Tavo Orvana")) << "the window is withdrawn at the end";
 }
 
+TEST_F(Startup, DisplayThatNoServerAnswersCountsAsNone) {
+    write("items/demo.kdx", "[install]\nname=Demo\n");
+    ::setenv("DISPLAY", ":9999", 1);  // no X server there
+    testing::internal::CaptureStderr();
+    int status = start({(cd / "items" / "demo.kdx").string()});
+    std::string err = testing::internal::GetCapturedStderr();
+    ::unsetenv("DISPLAY");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.rfind("orvana: no display: ", 0), 0u) << err;
+}
+
 TEST_F(Startup, RunImmediatelyItemStartsItsProgramWithoutDisplay) {
     fs::path record = machine.root() / "ran";
     write("nastroje/info.sh", "#!/bin/sh\npwd >\"" + record.string() + ".new\"\nmv \"" + record.string() + ".new\" \"" +

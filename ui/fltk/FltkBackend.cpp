@@ -66,6 +66,14 @@ void fdReady(int, void* data) { (*static_cast<std::function<void()>*>(data))(); 
 
 } // namespace
 
+bool FltkBackend::displayReachable() {
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
 FltkBackend::FltkBackend() {
     Fl::visual(FL_RGB);
     Fl::event_dispatch(dispatch);

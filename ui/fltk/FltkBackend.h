@@ -13,6 +13,8 @@ namespace ui {
 class FltkBackend : public Backend {
 public:
     FltkBackend();
+    // Whether the X server named by DISPLAY answers; FLTK itself would end the program.
+    static bool displayReachable();
     ~FltkBackend() override;
     BackendKind kind() const override { return BackendKind::Fltk; }
     std::unique_ptr<WindowPeer> createWindow(Form& form) override;
