@@ -61,15 +61,8 @@ cleanup() {
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
-# The server picks a free display number itself and reports it when it is ready.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$demo/display" >"$demo/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s $demo/display ]] && break
-  sleep 0.1
-done
-[[ -s $demo/display ]] || { echo "demo: Xvfb did not start; see $demo/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$demo/display")
+source scripts/xvfb.sh
+start_xvfb "$demo" || exit 1
 
 "$viewer" "$descriptor" >"$demo/viewer.log" 2>&1 &
 viewer_pid=$!

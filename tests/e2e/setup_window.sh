@@ -14,10 +14,9 @@ work=$(mktemp -d)
 xvfb=""
 setup=""
 trap 'kill $setup $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display ORVANA_PREFIX=$work/machine
+source "$2/scripts/xvfb.sh"
+start_xvfb "$work"
+export ORVANA_PREFIX=$work/machine
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0  # X library caches
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 

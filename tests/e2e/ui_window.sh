@@ -12,11 +12,12 @@ done
 [ -n "$demo" ] || { echo "ui_demo not built"; exit 1; }
 
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb=""
+demo_pid=""
 trap 'kill $demo_pid $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY=$display ORVANA_PREFIX=$work/machine
+source "$2/scripts/xvfb.sh"
+start_xvfb "$work"
+export ORVANA_PREFIX=$work/machine
 # Font and X libraries keep caches to the end of the process; they are not leaks of ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

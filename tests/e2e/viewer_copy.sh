@@ -22,12 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+source "$source/scripts/xvfb.sh"
+start_xvfb "$work"
 export ORVANA_PREFIX=$work/machine XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$work/run"
 # Font and X libraries keep caches to the end of the process; they are not leaks of ours.

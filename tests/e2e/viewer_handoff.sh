@@ -40,14 +40,8 @@ env -u DISPLAY timeout 20 "$viewer" "$work/cd/index.htm" </dev/null >/dev/null 2
 ((status == 0)) || fail "wrong argument ended with status $status"
 grep -q "Upozornění: Parametrem programu není soubor .kdx" "$work/notice" || fail "no console notice: $(cat "$work/notice")"
 
-# The server picks a free display number itself and reports it when it is ready.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-export DISPLAY=:$(head -n1 "$work/display")
+source "$source/scripts/xvfb.sh"
+start_xvfb "$work" || fail "Xvfb did not start"
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
 
 "$viewer" "$work/cd/items/demo.kdx" </dev/null >"$work/first.log" 2>&1 &
