@@ -31,4 +31,8 @@ std::string toWindowsPath(std::string_view linuxPath);
 // The Windows directory, "C:\WINDOWS\".
 std::string windowsDirectory();
 
+// Windows path of the folder that holds the running program, with its trailing "\"; "" when
+// it cannot be told. The programs find the CD they were started from through it.
+std::string programFolder();
+
 } // namespace platform

@@ -16,4 +16,11 @@ start_xvfb() {
   exec {lockfd}>&-
   [[ -s $dir/display ]] || { echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2; return 1; }
   export DISPLAY=:$(head -n1 "$dir/display")
+  # Ready means a client can connect, not only that the number is taken.
+  for i in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "Xvfb on $DISPLAY does not answer: $(cat "$dir/xvfb.log")" >&2
+  return 1
 }

@@ -2,7 +2,6 @@
 #include "setup/SetupFlow.h"
 
 #include <exception>
-#include <filesystem>
 
 #include "copyengine/XCopy.h"
 #include "platform/CodePage.h"
@@ -34,16 +33,6 @@ void Notice(const char* utf8Text, const char* utf8Caption) {
                          MessageBoxButtons::Ok, MessageBoxIcon::None);
 }
 
-// Windows path of the folder that holds this program, with its trailing "\".
-std::string ProgramFolder() {
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)  // without /proc the current folder is the best guess there is
-        self = std::filesystem::current_path(error) / "orvset";
-    return platform::winpath::includeTrailingBackslash(
-        platform::toWindowsPath(self.parent_path().string()));
-}
-
 bool IsDriveRoot(const std::string& path) {
     return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
 }
@@ -61,7 +50,7 @@ void RunSetup() {
 
     RegisterDescriptorType(drive, root, windowsDir);
 
-    const std::string contentRoot = ContentRoot(ProgramFolder());
+    const std::string contentRoot = ContentRoot(platform::programFolder());
     if (platform::shellOpen("index.htm", "", contentRoot, platform::ShowWindow::Maximized) < 32) {
         Notice("Chyba při spouštění HTML dokumentu.", "Chyba");
         return;

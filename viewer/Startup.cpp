@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -131,11 +130,7 @@ bool IsDescriptorPath(const std::string& path) {
 std::string ProgramFolder() {
     if (!programFolderOverride().empty())
         return programFolderOverride();
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return "";
-    return platform::winpath::includeTrailingBackslash(platform::toWindowsPath(exe.parent_path().string()));
+    return platform::programFolder();
 }
 
 void SetProgramFolder(const std::string& windowsFolder) {

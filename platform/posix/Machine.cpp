@@ -273,4 +273,12 @@ std::string windowsDirectory() {
     return "C:\\WINDOWS\\";
 }
 
+std::string programFolder() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "";
+    return winpath::includeTrailingBackslash(toWindowsPath(self.parent_path().string()));
+}
+
 } // namespace platform

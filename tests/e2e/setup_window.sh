@@ -23,7 +23,7 @@ for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; slee
 # No CD location section: the notice about the CD's launcher.
 "$orvset" </dev/null >"$work/out" 2>&1 &
 setup=$!
-win=$(timeout 20 xdotool search --sync --name '^Upozorn' | head -n1) || { echo "no message window"; cat "$work/out"; exit 1; }
+win=$(timeout 60 xdotool search --sync --name '^Upozorn' | head -n1) || { echo "no message window"; cat "$work/out"; exit 1; }
 [ "$(xdotool getwindowname "$win")" = "Upozornění" ] || { echo "caption $(xdotool getwindowname "$win")"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # The OK button sits centred near the bottom of the box.

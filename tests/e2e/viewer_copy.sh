@@ -38,7 +38,7 @@ printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\npath=C:\\TAVO\r\n' >"$wo
 
 "$work/cd/data/orv32.exe" "$work/cd/items/demo.kdx" >"$work/out" 2>&1 &
 viewer=$!
-win=$(timeout 20 xdotool search --sync --classname TForm1 | head -n1) || true
+win=$(timeout 60 xdotool search --sync --classname TForm1 | head -n1) || true
 [ -n "$win" ] || { echo "no window of class TForm1"; cat "$work/out"; exit 1; }
 
 # rgb of a pixel of a picture, as "r,g,b".

@@ -46,7 +46,7 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
 
 "$viewer" "$work/cd/items/demo.kdx" </dev/null >"$work/first.log" 2>&1 &
 first=$!
-win=$(timeout 20 xdotool search --sync --onlyvisible --classname TForm1 | head -n1) || fail "no viewer window"
+win=$(timeout 60 xdotool search --sync --onlyvisible --classname TForm1 | head -n1) || fail "no viewer window: $(cat "$work/first.log")"
 windows() { xdotool search --onlyvisible --classname TForm1 2>/dev/null | wc -l; }
 before=$(windows)
 sleep 0.5

@@ -90,12 +90,7 @@ bool childReady(int readEnd) {
     return ::poll(&p, 1, 10000) == 1 && ::read(readEnd, &byte, 1) == 1;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::readFile;
 
 TEST_F(WindowMessages, RegisteredNumbersAgreeAcrossProcessesAndDifferByName) {
     uint32_t next = platform::registerWindowMessage("Next Instance");

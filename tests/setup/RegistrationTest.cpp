@@ -28,12 +28,7 @@ const std::string Mime = "text/x-orvana";
 const std::string W = "C:\\WINDOWS\\";
 const std::string NetscapeKey = "SOFTWARE\\Netscape\\Netscape Navigator";
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
 
 struct Shown {
     std::string text, caption;

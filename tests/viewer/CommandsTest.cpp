@@ -13,12 +13,7 @@ using namespace viewertest;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
 
 // A started program runs detached; its output appears when it is done (renamed into place).
 bool waitForFile(const fs::path& p) {

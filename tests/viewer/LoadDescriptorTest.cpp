@@ -16,12 +16,7 @@ namespace {
 
 std::string cp(const std::string& utf8) { return platform::fromUtf8(utf8); }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
 
 } // namespace
 
