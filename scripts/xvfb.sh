@@ -6,7 +6,7 @@ start_xvfb() {
   local dir=$1 lockfd i
   exec {lockfd}>"/tmp/orvana-xvfb-$(id -u).lock"
   flock -w 30 "$lockfd" || true
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$dir/display" {lockfd}>&- >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$dir/display" {lockfd}>&- >"$dir/xvfb.log" 2>&1 &
   xvfb=$!
   for i in $(seq 100); do
     [[ -s $dir/display ]] && break

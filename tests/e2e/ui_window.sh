@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The FLTK backend on a real X server: the demo form appears with its window class, shows its
-# picture, a click on its panel opens a message box while the form stays, and the close box
-# ends the program. Skips when Xvfb or xdotool is missing.
+# picture, a click on its panel opens a message box while the form stays, Escape closes
+# neither, and OK in the box lets the program end through its loop. Skips when Xvfb or
+# xdotool is missing.
 set -euo pipefail
 build=$1
 demo=$build/ui/demo/ui_demo
@@ -25,12 +26,8 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 "$demo" >"$work/out" 2>&1 &
 demo_pid=$!
 win=""
-for _ in $(seq 50); do
-  win=$(xdotool search --classname TUiDemo 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "no window of class TUiDemo"; exit 1; }
+win=$(timeout 60 xdotool search --sync --classname TUiDemo | head -n1) || true
+[ -n "$win" ] || { echo "no window of class TUiDemo"; cat "$work/out"; exit 1; }
 sleep 0.5
 xwd -root -silent >"$work/screen.xwd"
 [ -z "${UI_SHOT:-}" ] || cp "$work/screen.xwd" "$UI_SHOT"
@@ -57,14 +54,13 @@ sleep 0.3
 xdotool search --classname OrvanaMessage >/dev/null || { echo "Escape closed the message box"; exit 1; }
 kill -0 $demo_pid
 
-# Escape on the form closes nothing; the close box ends the program.
+# Escape on the form closes nothing; OK in the message box answers it, and the program ends.
 xdotool key --window "$win" Escape
 sleep 0.3
 kill -0 $demo_pid || { echo "Escape ended the program"; exit 1; }
-xdotool windowclose "$box" 2>/dev/null || true
-sleep 0.3
-xdotool windowclose "$win" 2>/dev/null || true
+eval "$(xdotool getwindowgeometry --shell "$box")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 25)) click 1
 for _ in $(seq 50); do kill -0 $demo_pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $demo_pid 2>/dev/null; then echo "close box did not end the program"; exit 1; fi
+if kill -0 $demo_pid 2>/dev/null; then echo "OK did not end the program"; exit 1; fi
 grep -q ended "$work/out" || { echo "program did not end through its loop"; cat "$work/out"; exit 1; }
 echo ok

@@ -39,9 +39,11 @@ int main() {
     auto* stop = form.add<ui::Panel>("Button1");
     stop->SetBounds(155, 103, 41, 14);
     stop->Caption = "stop";
-    stop->OnClick = [](ui::Object*) {
+    // The message keeps the form usable; once it is answered the program ends.
+    stop->OnClick = [&app](ui::Object*) {
         platform::messageBox(platform::fromUtf8("Zpráva"), platform::fromUtf8("Upozornění"),
                              platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Information);
+        app.Terminate();
     };
     app.Run();
     std::puts("ended");

@@ -7,6 +7,7 @@
 #include <FL/x.H>
 
 #include <string>
+#include <utility>
 
 #include "ui/fltk/FltkMessageBox.h"
 #include "ui/fltk/FltkWindow.h"
@@ -66,18 +67,31 @@ void fdReady(int, void* data) { (*static_cast<std::function<void()>*>(data))(); 
 
 } // namespace
 
+namespace {
+
+// The connection made to find out whether the server answers, kept for FLTK: closing it could
+// make a server with no other client reset, and refuse the next connection while it does.
+::Display*& probedDisplay() {
+    static ::Display* display = nullptr;
+    return display;
+}
+
+} // namespace
+
 bool FltkBackend::displayReachable() {
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XCloseDisplay(display);
-    return true;
+    if (fl_display || probedDisplay())
+        return true;
+    probedDisplay() = XOpenDisplay(nullptr);
+    return probedDisplay() != nullptr;
 }
 
 FltkBackend::FltkBackend() {
+    if (!fl_display && probedDisplay())
+        fl_open_display(std::exchange(probedDisplay(), nullptr));
+    else
+        fl_open_display();
     Fl::visual(FL_RGB);
     Fl::event_dispatch(dispatch);
-    fl_open_display();
     previousHandler_ = platform::setMessageBoxHandler(fltkMessageBox);
 }
 
