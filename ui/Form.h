@@ -32,6 +32,8 @@ public:
     ui::FormStyle FormStyle = ui::FormStyle::Normal;
     bool KeyPreview = false;
     ui::Color Color = clBtnFace;
+    // The window icon; empty: the system's default.
+    ui::Bitmap Icon;
 
     NotifyEvent OnShow;
     KeyEvent OnKeyDown;

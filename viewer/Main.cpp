@@ -108,6 +108,7 @@ TForm1::TForm1() : ui::Form("TForm1") {
     ClientHeight = 238;
     Color = ui::clBtnFace;
     KeyPreview = false;
+    Icon = picture("icon");
 
     background = add<ui::Image>("background");
     background->SetBounds(0, 0, 400, 240);

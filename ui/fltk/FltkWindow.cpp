@@ -6,6 +6,7 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
@@ -189,6 +190,10 @@ void FltkWindow::show() {
         Fl::screen_work_area(sx, sy, sw, sh);
         w->position(sx + (sw - form_.ClientWidth) / 2, sy + (sh - form_.ClientHeight) / 2);
         w->xclass(form_.ClassName.c_str());
+        if (!form_.Icon.empty()) {
+            Fl_RGB_Image icon(form_.Icon.data(), form_.Icon.width(), form_.Icon.height(), 3);
+            w->icon(&icon);  // the window keeps a copy
+        }
     }
     w->show();
     if (form_.FormStyle == FormStyle::StayOnTop)
