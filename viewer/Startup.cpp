@@ -70,7 +70,21 @@ intptr_t mainWindowProcedure(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 }
 
 // The viewer role: the window, the loaded item and the message loop.
-int runViewer(const std::string& descriptorPath) {
+int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg) {
+    // Published before anything else, so that a second start made meanwhile finds this
+    // window; what it sends waits in the endpoint until the message loop runs.
+    auto endpoint = std::make_unique<platform::WindowEndpoint>(windowClass, windowCaption, mainWindowProcedure);
+    if (endpoint->valid() && !endpoint->first()) {
+        // Another viewer was published in the same moment: one window only, so this start
+        // hands its item over as a later start would.
+        endpoint.reset();
+        if (auto window = platform::findWindow(windowClass, windowCaption)) {
+            handOff(*window, nextInstanceMsg, descriptorPath);
+            return 0;
+        }
+        endpoint = std::make_unique<platform::WindowEndpoint>(windowClass, windowCaption, mainWindowProcedure);
+    }
+
     ui::Application& app = ui::application();
     app.Initialize();
     app.Title = "Tavo Orvana";
@@ -80,8 +94,6 @@ int runViewer(const std::string& descriptorPath) {
     Form2 = dialog.get();
     SetApplicationMessagePump([] { ui::application().ProcessMessages(); });
 
-    // Published before the load, so that a second start made meanwhile finds this window.
-    auto endpoint = std::make_unique<platform::WindowEndpoint>(windowClass, windowCaption, mainWindowProcedure);
     endpoint->onSetFocus(raiseMainWindow);
     endpoint->onRestore(raiseMainWindow);
     endpoint->onForeground(raiseMainWindow);
@@ -156,5 +168,5 @@ int OrvanaMain(int argc, char** argv) {
         handOff(*window, nextInstanceMsg, descriptorPath);
         return 0;
     }
-    return runViewer(descriptorPath);
+    return runViewer(descriptorPath, nextInstanceMsg);
 }
