@@ -1,10 +1,9 @@
 // The headless backend.
 #include "ui/headless/HeadlessBackend.h"
 
-#include <poll.h>
-
 #include <vector>
 
+#include "platform/Wait.h"
 #include "ui/headless/HeadlessWindow.h"
 
 namespace ui {
@@ -16,15 +15,13 @@ std::unique_ptr<WindowPeer> HeadlessBackend::createWindow(Form& form) {
 void HeadlessBackend::processEvents(bool wait) {
     if (fds_.empty())
         return;
-    std::vector<pollfd> polled;
+    std::vector<int> watched;
     for (auto& [fd, call] : fds_)
-        polled.push_back({fd, POLLIN, 0});
-    if (::poll(polled.data(), polled.size(), wait ? -1 : 0) <= 0)
-        return;
-    for (const pollfd& p : polled) {
+        watched.push_back(fd);
+    for (int fd : platform::readableFds(watched, wait)) {
         // A callback may unwatch fds, so look each one up again.
-        auto it = fds_.find(p.fd);
-        if (it != fds_.end() && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+        auto it = fds_.find(fd);
+        if (it != fds_.end()) {
             auto call = it->second;
             call();
         }
