@@ -19,31 +19,13 @@ namespace {
 // A temporary machine folder, and a runtime folder of the test's own.
 class Atoms : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        if (old)
-            oldRuntime_ = old;
-        hadRuntime_ = old != nullptr;
-        auto run = machine_.root() / "run";
-        ::mkdir(run.c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadRuntime_)
-            ::setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    void SetUp() override { machine_.useOwnRuntimeFolder(); }
     std::string name(uint16_t atom, int size = 256) {
         std::string buffer(static_cast<size_t>(size > 0 ? size : 1), 'x');
         unsigned length = platform::globalGetAtomName(atom, buffer.data(), size);
         return buffer.substr(0, length);
     }
     testsupport::TempMachine machine_;
-
-private:
-    bool hadRuntime_ = false;
-    std::string oldRuntime_;
 };
 
 // Runs `body` in a child process and tells whether it ended with status 0.

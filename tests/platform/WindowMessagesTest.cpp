@@ -32,26 +32,8 @@ constexpr auto patience = 10s;
 
 class WindowMessages : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        hadRuntime_ = old != nullptr;
-        if (old)
-            oldRuntime_ = old;
-        auto run = machine_.root() / "run";
-        ::mkdir(run.c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadRuntime_)
-            ::setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    void SetUp() override { machine_.useOwnRuntimeFolder(); }
     testsupport::TempMachine machine_;
-
-private:
-    bool hadRuntime_ = false;
-    std::string oldRuntime_;
 };
 
 // Runs the endpoint's message loop until `done` holds or patience runs out.

@@ -28,6 +28,12 @@ public:
             ::setenv("ORVANA_PREFIX", old_.c_str(), 1);
         else
             ::unsetenv("ORVANA_PREFIX");
+        if (ownRuntime_) {
+            if (hadOldRuntime_)
+                ::setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+            else
+                ::unsetenv("XDG_RUNTIME_DIR");
+        }
         std::error_code ec;
         // Files a test made read-only must not stop the clean-up.
         for (auto& e : std::filesystem::recursive_directory_iterator(root_, ec))
@@ -41,6 +47,21 @@ public:
     // The folder that holds the machine folder and whatever else the test lays out.
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path machine() const { return root_ / "machine"; }
+
+    // Points XDG_RUNTIME_DIR at a folder of the test's own while the object lives, so that
+    // windows and atoms of the test never meet those of a running viewer.
+    void useOwnRuntimeFolder() {
+        if (!ownRuntime_) {
+            const char* old = std::getenv("XDG_RUNTIME_DIR");
+            hadOldRuntime_ = old != nullptr;
+            oldRuntime_ = old ? old : "";
+            ownRuntime_ = true;
+        }
+        auto run = root_ / "run";
+        std::filesystem::create_directories(run);
+        std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    }
 
     // Makes a folder outside the machine folder and links it as a drive, e.g. addDrive('e').
     std::filesystem::path addDrive(char letter) {
@@ -61,6 +82,9 @@ private:
     std::filesystem::path root_;
     bool hadOld_ = false;
     std::string old_;
+    bool ownRuntime_ = false;
+    bool hadOldRuntime_ = false;
+    std::string oldRuntime_;
 };
 
 // The bytes of a file; "" when it cannot be read.

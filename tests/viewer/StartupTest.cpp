@@ -54,13 +54,11 @@ class Startup : public ::testing::Test {
 protected:
     testsupport::TempMachine machine;
     fs::path cd = machine.addDrive('e');
-    EnvVar runtime_{"XDG_RUNTIME_DIR"}, display_{"DISPLAY"};
+    EnvVar display_{"DISPLAY"};
     std::vector<Message> messages;
 
     void SetUp() override {
-        auto run = machine.root() / "run";
-        ::mkdir(run.c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        machine.useOwnRuntimeFolder();
         ::unsetenv("DISPLAY");
         ui::application().Initialize(ui::BackendKind::Headless);
         ui::application().reset();

@@ -15,20 +15,9 @@ protected:
     uint32_t nextInstance = 0;
     void SetUp() override {
         ViewerWindows::SetUp();
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            oldRuntime_ = old;
-        auto run = machine.root() / "run";
-        ::mkdir(run.c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        machine.useOwnRuntimeFolder();
         nextInstance = platform::registerWindowMessage("Next Instance");
         ASSERT_NE(nextInstance, 0u);
-    }
-    void TearDown() override {
-        if (oldRuntime_.empty())
-            ::unsetenv("XDG_RUNTIME_DIR");
-        else
-            ::setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-        ViewerWindows::TearDown();
     }
     // What a second start sends: the path in an atom, deleted after the send.
     bool handOver(const std::string& path) {
@@ -51,9 +40,6 @@ protected:
         EXPECT_EQ(path.size(), length);
         return path;
     }
-
-private:
-    std::string oldRuntime_;
 };
 
 TEST_F(WndProc, LoadsTheHandedOverDescriptor) {
