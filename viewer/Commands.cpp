@@ -16,16 +16,10 @@
 
 namespace {
 
-// The shell texts (file name, parameters, working folder) each had a buffer of 256 bytes.
-constexpr size_t ShellTextLimit = 255;
-
-// Starts a program or opens a document through the shell. A text that would not have fitted
-// its buffer is refused outright: cutting it would start, or open, something else than the
-// item names. The caller ends the viewer either way, as after a failed open; the shell's
-// result is not looked at.
+// Starts a program or opens a document through the shell. The texts go whole, also beyond
+// the 255 characters that fixed buffers once held: cutting a path would start another file.
+// The caller ends the viewer either way; the shell's result is not looked at.
 void OpenThroughShell(const std::string& file, const std::string& parameters, const std::string& folder) {
-    if (file.size() > ShellTextLimit || parameters.size() > ShellTextLimit || folder.size() > ShellTextLimit)
-        return;
     platform::shellOpen(file, parameters, folder, platform::ShowWindow::Normal);
 }
 

@@ -303,21 +303,18 @@ TEST_F(Commands, UnavailableRunAndInstallDoNothing) {
     EXPECT_TRUE(terminated());
 }
 
-TEST_F(Commands, ShellTextOver255CharactersStartsNothing) {
-    // A real source folder whose path is longer than the shell's buffers.
+TEST_F(Commands, ShellTextOver255CharactersIsPassedWhole) {
+    // A real source folder whose path is longer than 255 characters: the program in it, not
+    // one named by a cut path, is started.
     std::string longFolder = "demo/" + std::string(125, 'x') + "/" + std::string(125, 'y');
     writeRecorder(longFolder + "/bin/go.sh", "long");
-    writeRecorder("demo/bin/go.sh", "short");
     open("demo.kdx");
     std::string winFolder = "E:\\demo\\" + std::string(125, 'x') + "\\" + std::string(125, 'y') + "\\";
+    ASSERT_GT(winFolder.size(), 255u);
     Form1->Label1->Caption = winFolder;
     clickOn(Form1->spust);
     EXPECT_TRUE(terminated());
-    // The same command with a short folder does start; by then the long one would have run.
-    Form1->Label1->Caption = "E:\\demo\\";
-    Form1->spustClick(Form1);
-    ASSERT_TRUE(waitForFile(out() / "short"));
-    EXPECT_FALSE(fs::exists(out() / "long"));
+    EXPECT_TRUE(waitForFile(out() / "long"));
 }
 
 TEST_F(Commands, ChangeTargetFillsAnEmptyNameAndShowsTheDialog) {
