@@ -1,13 +1,16 @@
 // TXCopy: the breadth-first scan of a source folder and the block copy of a file or tree.
 #include "copyengine/XCopy.h"
 
+#include <optional>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 #include "platform/Files.h"
+#include "platform/Folder.h"
 #include "platform/MessageBox.h"
 #include "platform/WinPath.h"
 
@@ -105,32 +108,80 @@ int64_t TXCopy::ScanSource(std::string src) {
     }
     src = platform::winpath::includeTrailingBackslash(src);
     FFolders = std::make_unique<std::vector<std::string>>();
+    scanned_.clear();
     FFolderIndex = 0;
     FTotalSize = 0;
     FRelPath.clear();
-    ScanFolder(src);
+    // A source folder that cannot be opened (it vanished, access is refused) counts as empty.
+    if (auto root = platform::Folder::open(src))
+        ScanFolder(*root);
     return FTotalSize;
 }
 
+// The folder of FFolders[index] (the source folder for -1) as the names on the disk.
+std::vector<std::string> TXCopy::diskPath(int32_t index) const {
+    std::vector<std::string> names;
+    while (index >= 0 && static_cast<size_t>(index) < scanned_.size()) {
+        names.push_back(scanned_[static_cast<size_t>(index)].diskName);
+        index = scanned_[static_cast<size_t>(index)].parent;
+    }
+    return {names.rbegin(), names.rend()};
+}
+
+namespace {
+
+// A folder of the scanned tree, opened from the source folder name by name: no folder link
+// on the way is followed, and nothing that changed since the scan can lead elsewhere.
+platform::Result<platform::Folder> openBelow(const platform::Folder& root,
+                                             const std::vector<std::string>& names) {
+    if (names.empty())
+        return std::make_error_code(std::errc::invalid_argument);
+    auto folder = root.openFolder(names[0]);
+    for (size_t i = 1; i < names.size() && folder; ++i)
+        folder = folder->openFolder(names[i]);
+    return folder;
+}
+
+struct IdentityHash {
+    size_t operator()(const platform::FileIdentity& id) const {
+        return std::hash<uint64_t>()(id.inode * 31 + id.device);
+    }
+};
+
+} // namespace
+
 // The breadth-first walk. Each folder is listed once, files and sub-folders together: the
-// sizes of its files are the ones AddFolderSize would add, without a second listing.
-void TXCopy::ScanFolder(const std::string& src) {
-    std::vector<platform::DirEntry> entries;
+// sizes of its files are the ones AddFolderSize would add, without a second listing. Folder
+// links are not followed and a folder met twice (a bind mount of its own ancestor) is taken
+// once, so every source ends.
+void TXCopy::ScanFolder(const platform::Folder& root) {
+    std::unordered_set<platform::FileIdentity, IdentityHash> seen{root.identity()};
+    std::vector<platform::FolderEntry> entries;
+    int32_t current = -1;  // the folder being listed: -1 the source folder, else its index
     do {
         entries.clear();
+        std::optional<platform::Folder> opened;
+        const platform::Folder* folder = &root;
+        if (current >= 0) {
+            auto sub = openBelow(root, diskPath(current));
+            folder = sub ? &opened.emplace(std::move(*sub)) : nullptr;
+        }
         // A folder that cannot be listed (vanished, access refused) counts as empty.
-        if (!platform::listFolder(src + FRelPath, FilesAndFoldersMask, CheckSrcSize, entries)) {
-            for (const auto& entry : entries) {
-                if (isDotEntry(entry.name))
-                    continue;
-                if (entry.attributes & platform::faDirectory)
+        if (folder && !folder->list(entries, CheckSrcSize)) {
+            for (auto& entry : entries) {
+                if (entry.folder) {
+                    if (!seen.insert(entry.identity).second)
+                        continue;
                     FFolders->push_back(FRelPath + entry.name);
-                else if (CheckSrcSize)
+                    scanned_.push_back({current, std::move(entry.diskName)});
+                } else if (CheckSrcSize) {
                     FTotalSize += static_cast<int64_t>(entry.size);
+                }
             }
         }
         if (FFolderIndex <= FolderCount() - 1)
             FRelPath = (*FFolders)[FFolderIndex] + "\\";
+        current = FFolderIndex;
         ++FFolderIndex;
     } while (FFolderIndex != FolderCount() + 1);
 }
@@ -157,30 +208,96 @@ void TXCopy::ReportNotFound() {
                          platform::MessageBoxIcon::Error);
 }
 
+namespace {
+
+// Whether the folder dst, or the part of it that exists already, lies inside the folder
+// `source`: a copy there would write into the tree it reads, over its own files.
+bool targetInsideSource(const platform::Folder& source, const std::string& dst) {
+    std::string existing = platform::winpath::excludeTrailingBackslash(dst);
+    while (!platform::directoryExists(existing)) {
+        std::string parent =
+            platform::winpath::excludeTrailingBackslash(platform::winpath::extractFilePath(existing));
+        if (parent.empty() || parent == existing)
+            return false;
+        existing = parent;
+    }
+    auto folder = platform::Folder::open(existing);
+    return folder && folder->isWithin(source.identity());
+}
+
+} // namespace
+
 // Recreates the scanned tree under dst, the source folder first, then FFolders in order.
+// Source and target folders are held open and every file is opened or created relative to
+// them by the name it has on the disk.
 void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
     Stop = false;
     FFirstPass = true;
     FFolderIndex = -1;
     int64_t copied = 0;
     FRelPath.clear();
-    std::vector<platform::DirEntry> entries;
+    auto root = platform::Folder::open(src);
+    // Refused before anything is written: the same folder through another drive letter or
+    // letter case would have every source file emptied.
+    if (root && targetInsideSource(*root, dst))
+        throw EFCreateError("Cannot create file " + dst);
+    std::optional<platform::Folder> targetRoot;
+    // The target folders made so far, by parent and Windows name: two source folders of one
+    // Windows name must not be merged into one target folder.
+    std::unordered_set<std::string> madeFolders;
+    std::unordered_set<std::string> fileNames;
+    std::vector<platform::FolderEntry> entries;
     do {
+        std::optional<platform::Folder> sourceSub, targetSub;
+        const platform::Folder* source = nullptr;
+        platform::Folder* target = nullptr;
         if (FFirstPass) {
             forceFolder(dst);
             FFirstPass = false;
+            if (auto opened = platform::Folder::open(dst))
+                target = &targetRoot.emplace(std::move(*opened));
+            if (root)
+                source = &*root;
         } else {
             FRelPath = (*FFolders)[FFolderIndex] + "\\";
-            forceFolder(dst + FRelPath);
+            std::vector<std::string> names = diskPath(FFolderIndex);
+            if (names.empty())
+                throw EFOpenError("Cannot open file " + src + FRelPath);
+            std::string key = std::to_string(scanned_[static_cast<size_t>(FFolderIndex)].parent) +
+                              "\\" + platform::windowsNameKey(names.back());
+            if (!madeFolders.insert(key).second)
+                throw EFOpenError("Cannot open file " + src + FRelPath);
+            // A target folder that cannot be made is not reported by itself: it shows as the
+            // create error of the first file to be written there.
+            if (targetRoot) {
+                target = &*targetRoot;
+                for (const std::string& name : names) {
+                    auto made = target->makeFolder(name);
+                    if (!made) {
+                        target = nullptr;
+                        break;
+                    }
+                    target = &targetSub.emplace(std::move(*made));
+                }
+            }
+            if (root) {
+                if (auto opened = openBelow(*root, names))
+                    source = &sourceSub.emplace(std::move(*opened));
+            }
         }
-        entries.clear();
         // Copying less than was measured must not look like success.
-        if (platform::listFolder(src + FRelPath, FilesMask, false, entries))
+        if (!source || source->list(entries, false))
             throw EFOpenError("Cannot open file " + src + FRelPath);
+        fileNames.clear();
         for (const auto& entry : entries) {
-            if (isDotEntry(entry.name) || (entry.attributes & platform::faDirectory))
+            if (entry.folder)
                 continue;
-            if (!CopyFolderFile(src + FRelPath + entry.name, dst + FRelPath + entry.name, copied))
+            std::string srcPath = src + FRelPath + entry.name;
+            // Two entries of one Windows name would end as one target file, the second
+            // silently over the first.
+            if (!fileNames.insert(platform::windowsNameKey(entry.diskName)).second)
+                throw EFOpenError("Cannot open file " + srcPath);
+            if (!CopyFolderFile(*source, entry, target, srcPath, dst + FRelPath + entry.name, copied))
                 return;
         }
         ++FFolderIndex;
@@ -189,20 +306,24 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
 
 // One file of a folder copy: the file is announced before its create is checked, and each
 // block is in the target before it is reported. False when Stop ended the copy.
-bool TXCopy::CopyFolderFile(const std::string& srcPath, const std::string& dstPath,
-                            int64_t& copied) {
+bool TXCopy::CopyFolderFile(const platform::Folder& source, const platform::FolderEntry& entry,
+                            platform::Folder* target, const std::string& srcPath,
+                            const std::string& dstPath, int64_t& copied) {
     std::vector<char> buffer(BlockSize);  // used only where the kernel cannot copy the block
-    auto source = platform::File::openRead(srcPath);
-    if (!source)
+    platform::FileIdentity identity;
+    auto input = source.openFile(entry.diskName, &identity);
+    if (!input)
         throw EFOpenError("Cannot open file " + srcPath);
-    auto target = platform::File::create(dstPath);
+    auto output = target ? target->createFile(entry.diskName, identity)
+                         : platform::Result<platform::File>(
+                               std::make_error_code(std::errc::no_such_file_or_directory));
     if (OnZmenaFajlu)
         OnZmenaFajlu(this, srcPath, dstPath);
-    if (!target)
+    if (!output)
         throw EFCreateError("Cannot create file " + dstPath);
     int64_t n;
     do {
-        platform::BlockCopy block = target->copyBlockFrom(*source, buffer);
+        platform::BlockCopy block = output->copyBlockFrom(*input, buffer);
         if (block.failure == platform::BlockCopy::Failure::Read)
             throw EFReadError("Cannot read file " + srcPath);
         if (block.failure == platform::BlockCopy::Failure::Write)
@@ -218,7 +339,7 @@ bool TXCopy::CopyFolderFile(const std::string& srcPath, const std::string& dstPa
         }
     } while (n == BlockSize);
     // Some file systems report a full disk only when the file is closed.
-    if (target->close())
+    if (output->close())
         throw EFWriteError("Cannot write file " + dstPath);
     return true;
 }
@@ -231,11 +352,18 @@ void TXCopy::CopySingleFile(const std::string& src, const std::string& dst) {
     FTotalSize = measureFile(src);
     forceFolder(dst);
     std::vector<char> buffer(BlockSize);
-    auto source = platform::File::openRead(src);
+    std::string diskName;
+    auto folder = platform::Folder::openHolding(src, diskName);
+    platform::FileIdentity identity;
+    auto source = folder ? folder->openFile(diskName, &identity)
+                         : platform::Result<platform::File>(folder.error());
     if (!source)
         throw EFOpenError("Cannot open file " + src);
     std::string targetPath = dst + platform::winpath::extractFileName(src);
-    auto target = platform::File::create(targetPath);
+    auto targetFolder = platform::Folder::open(dst);
+    // The source itself is never the target: a copy into the file's own folder would empty it.
+    auto target = targetFolder ? targetFolder->createFile(diskName, identity)
+                               : platform::Result<platform::File>(targetFolder.error());
     if (!target)
         throw EFCreateError("Cannot create file " + targetPath);
     if (OnZmenaFajlu)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Folder.h"
+
 class TXCopy;
 
 // The two programs carry slightly different copies of the component: the viewer measures a
@@ -58,12 +60,23 @@ public:
     std::string FRelPath;  // folder being processed, relative, with trailing "\"
 
 private:
-    void ScanFolder(const std::string& src);
+    // Where each entry of FFolders lies on the disk: its parent's index (-1 for the source
+    // folder) and its name as stored, which its Windows name cannot always give back.
+    struct ScannedFolder {
+        int32_t parent;
+        std::string diskName;
+    };
+
+    void ScanFolder(const platform::Folder& root);
     void CopyFolder(const std::string& src, const std::string& dst);
-    bool CopyFolderFile(const std::string& srcPath, const std::string& dstPath, int64_t& copied);
+    bool CopyFolderFile(const platform::Folder& source, const platform::FolderEntry& entry,
+                        platform::Folder* target, const std::string& srcPath,
+                        const std::string& dstPath, int64_t& copied);
     void CopySingleFile(const std::string& src, const std::string& dst);
     void ReportNotFound();
     int64_t FolderCount() const;
+    std::vector<std::string> diskPath(int32_t index) const;
 
     XCopyVariant variant_;
+    std::vector<ScannedFolder> scanned_;  // parallel to FFolders
 };

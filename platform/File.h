@@ -12,6 +12,16 @@
 namespace platform {
 
 class File;
+class Folder;
+
+// Which file system object a file or folder is, whatever path or drive letter led to it.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+
+    bool known() const { return device != 0 || inode != 0; }
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // What one block copy did: the bytes moved, and on a failure which side failed and why.
 struct BlockCopy {
@@ -26,7 +36,8 @@ struct BlockCopy {
 
 class File {
 public:
-    // Opens for reading only, others may read but not write.
+    // Opens for reading only, others may read but not write. Only a regular file (or a link to
+    // one) is opened, and the open never waits: a pipe, device or folder is an error.
     static Result<File> openRead(std::string_view winPath);
     // Creates a new plain file, replacing one of that name. An existing file that is
     // read-only, hidden or system is not replaced: an error, also for root.
@@ -47,12 +58,14 @@ public:
     // source's end. The kernel copies where it can; the buffer is used only where it cannot.
     BlockCopy copyBlockFrom(File& source, std::span<char> buffer);
     Result<uint64_t> size() const;
+    Result<FileIdentity> identity() const;
     // An error that shows only when the file is closed (a full disk on some file systems) is
     // returned here; the destructor closes quietly.
     std::error_code close();
     bool isOpen() const { return fd_ >= 0; }
 
 private:
+    friend class Folder;
     explicit File(int fd) : fd_(fd) {}
     BlockCopy copyThroughBuffer(File& source, std::span<char> buffer, int64_t done);
 

@@ -29,7 +29,7 @@ std::optional<uint32_t> getFileAttributes(std::string_view winPath);
 // file system has no extended attributes, hidden, system and archive are left quietly.
 std::error_code setFileAttributes(std::string_view winPath, uint32_t attributes);
 
-bool fileExists(std::string_view winPath);       // exists and is no folder
+bool fileExists(std::string_view winPath);       // exists and is a regular file (or a link to one)
 bool directoryExists(std::string_view winPath);  // exists and is a folder
 std::optional<uint64_t> fileSize(std::string_view winPath);
 std::error_code createDirectory(std::string_view winPath);  // one level

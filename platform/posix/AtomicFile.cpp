@@ -86,12 +86,29 @@ std::error_code replaceFile(const std::string& path, const std::string& text, st
 } // namespace
 
 std::optional<std::string> readWholeFile(const std::string& linuxPath, std::error_code& error) {
-    Fd fd(::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting: a named pipe or a device must read as missing, not hang the
+    // program until a writer turns up. Only a regular file (a link is followed to one) counts.
+    Fd fd(::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         error = lastError();
         return std::nullopt;
     }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        error = lastError();
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                         : std::errc::invalid_argument);
+        return std::nullopt;
+    }
+    if (st.st_size > static_cast<off_t>(MaxTextFileSize)) {
+        error = std::make_error_code(std::errc::file_too_large);
+        return std::nullopt;
+    }
     std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
     char buffer[8192];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -104,6 +121,11 @@ std::optional<std::string> readWholeFile(const std::string& linuxPath, std::erro
         if (n == 0)
             break;
         text.append(buffer, static_cast<size_t>(n));
+        // A file that grows while it is read (a log, /proc) stops at the limit all the same.
+        if (text.size() > MaxTextFileSize) {
+            error = std::make_error_code(std::errc::file_too_large);
+            return std::nullopt;
+        }
     }
     error.clear();
     return text;

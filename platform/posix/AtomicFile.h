@@ -2,6 +2,7 @@
 // writers lose nothing, and a crash leaves the old or the new file, never a torn one.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,8 +10,14 @@
 
 namespace platform::posix {
 
+// Profile files of Windows 95 were limited to 64 KiB; a text file above this size is taken
+// for something that is no INI file or hive, and reads as missing.
+constexpr size_t MaxTextFileSize = 4 * 1024 * 1024;
+
 // The whole file; nothing with an error code when it cannot be read (no_such_file_or_directory
-// when it does not exist).
+// when it does not exist). Only a regular file is read, without ever waiting for a writer,
+// and at most MaxTextFileSize bytes of it: a pipe, device or folder, or a larger file, gives
+// an error too.
 std::optional<std::string> readWholeFile(const std::string& linuxPath, std::error_code& error);
 
 // Locks `linuxPath` against other writers (flock on a lock file beside it), reads it (nothing

@@ -33,15 +33,18 @@ Result<File> File::openRead(std::string_view winPath) {
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
-    // Opened without waiting: a named pipe or device on the source must not hang the scan or
-    // the copy until some writer turns up. Reads then block again as usual.
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return lastError();
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return File(fd);
+    File file(fd);
+    // O_NONBLOCK means nothing to a regular file, and anything else is refused.
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return lastError();
+    if (!S_ISREG(st.st_mode))
+        return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                        : std::errc::invalid_argument);
+    return file;
 }
 
 Result<File> File::create(std::string_view winPath) {
@@ -56,7 +59,8 @@ Result<File> File::create(std::string_view winPath) {
             return std::make_error_code(std::errc::is_a_directory);
         // Checked here, not left to open(2): root passes the permission bits.
         dosBits = posix::readDosAttrib(*path);
-        uint32_t attributes = posix::attributesOf(*path, st, false) | dosBits;
+        // A dot name makes a file hidden in listings only: such a file is replaced as any.
+        uint32_t attributes = (posix::attributesOf(*path, st, false) & faReadOnly) | dosBits;
         if (attributes & (faReadOnly | faHidden | faSysFile))
             return std::make_error_code(std::errc::permission_denied);
     }
@@ -117,6 +121,13 @@ Result<uint64_t> File::size() const {
     if (::fstat(fd_, &st) != 0)
         return lastError();
     return static_cast<uint64_t>(st.st_size);
+}
+
+Result<FileIdentity> File::identity() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        return lastError();
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {

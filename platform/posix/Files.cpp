@@ -135,7 +135,8 @@ std::error_code setFileAttributes(std::string_view winPath, uint32_t attributes)
 bool fileExists(std::string_view winPath) {
     std::string path;
     struct stat st;
-    return statOf(winPath, path, st) && !S_ISDIR(st.st_mode);
+    // Pipes, sockets and devices are no files a Windows program could see.
+    return statOf(winPath, path, st) && S_ISREG(st.st_mode);
 }
 
 bool directoryExists(std::string_view winPath) {
@@ -147,7 +148,7 @@ bool directoryExists(std::string_view winPath) {
 std::optional<uint64_t> fileSize(std::string_view winPath) {
     std::string path;
     struct stat st;
-    if (!statOf(winPath, path, st) || S_ISDIR(st.st_mode))
+    if (!statOf(winPath, path, st) || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
 }
@@ -206,18 +207,21 @@ std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool w
             break;
         }
         DirEntry entry;
+        if (e->d_type != DT_REG && e->d_type != DT_DIR && e->d_type != DT_LNK &&
+            e->d_type != DT_UNKNOWN)
+            continue;  // pipes, sockets and devices: nothing a Windows listing shows
         bool isDir = e->d_type == DT_DIR;
         if (withSizes || e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
             struct stat st;
-            if (::fstatat(fd, e->d_name, &st, 0) == 0) {
-                isDir = S_ISDIR(st.st_mode);
-                if (withSizes) {
-                    entry.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
-                    if (!(st.st_mode & S_IWUSR))
-                        entry.attributes |= faReadOnly;
-                }
-            } else {
-                isDir = false;  // a link that leads nowhere counts as an empty file
+            // A link counts as what it leads to; one that leads nowhere, or to no file or
+            // folder, is left out.
+            if (::fstatat(fd, e->d_name, &st, 0) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+                continue;
+            isDir = S_ISDIR(st.st_mode);
+            if (withSizes) {
+                entry.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
+                if (!(st.st_mode & S_IWUSR))
+                    entry.attributes |= faReadOnly;
             }
         }
         if (isDir)

@@ -38,6 +38,8 @@ std::optional<Stamp> stampOf(const std::string& folder) {
 
 std::string folded(const std::string& utf8Name) { return lowerCase(fromUtf8(utf8Name)); }
 
+bool roundTrips(const std::string& utf8Name) { return toUtf8(fromUtf8(utf8Name)) == utf8Name; }
+
 struct Listing {
     std::string folder;
     Stamp stamp;
@@ -81,6 +83,10 @@ public:
             return;
         }
         std::string key = folded(name);
+        if (!roundTrips(name)) {
+            it->stamp = *stamp;
+            return;
+        }
         if (added) {
             it->names.emplace(std::move(key), std::move(name));  // an earlier entry still wins
         } else {
@@ -112,8 +118,13 @@ private:
         if (!dir)
             return listings_.end();
         Listing listing{folder, before, {}};
-        while (const dirent* e = ::readdir(dir.get()))
-            listing.names.emplace(folded(e->d_name), e->d_name);
+        while (const dirent* e = ::readdir(dir.get())) {
+            // A name with letters code page 1250 lacks reads as "?" there: found without
+            // regard to case it could stand for any other such name, so only its exact
+            // spelling reaches it.
+            if (roundTrips(e->d_name))
+                listing.names.emplace(folded(e->d_name), e->d_name);
+        }
         // A change while the folder was being read leaves the stamp taken before it, so the
         // next lookup reads the folder again.
         listings_.push_front(std::move(listing));

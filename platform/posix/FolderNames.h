@@ -8,7 +8,8 @@
 namespace platform::posix {
 
 // The entry of `folder` whose name equals `name` without regard to case (code page 1250);
-// the first one the listing yields when several do. Both are UTF-8 Linux names.
+// the first one the listing yields when several do. Both are UTF-8 Linux names. A name that
+// code page 1250 cannot spell is never found this way: it matches only itself.
 std::optional<std::string> findWithoutCase(const std::string& folder, const std::string& name);
 
 // This process has just created (or renamed into place) `linuxPath`, or removed (renamed away)

@@ -209,6 +209,8 @@ std::optional<std::string> driveFolder(char letter) {
 }
 
 std::optional<std::string> toLinuxPath(std::string_view winPath) {
+    // A Windows path is a C string: it ends at its first NUL, whatever follows.
+    winPath = winPath.substr(0, winPath.find('\0'));
     const std::string path = toUtf8(winPath);
     std::vector<std::string> comps;
     std::string base;

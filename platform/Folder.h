@@ -1,0 +1,79 @@
+// An open folder for tree walks: its entries are listed, opened and created relative to it,
+// so no entry name can ever become a path and a folder link is never followed by a walk.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "File.h"
+#include "Result.h"
+
+namespace platform {
+
+// One entry of a walk. Only what a Windows listing could show: regular files (a link to one
+// counts as that file) and folders (never a link to one). Dangling links, pipes, sockets and
+// devices are left out.
+struct FolderEntry {
+    std::string diskName;  // the name as stored: opaque bytes, used to open the entry
+    std::string name;      // the Windows name, code page 1250 ("?" for letters it lacks)
+    bool folder = false;
+    uint64_t size = 0;  // of a file, when sizes were asked for
+    FileIdentity identity;  // of a folder; of a file only when sizes were asked for
+};
+
+// The key under which two entries count as the same Windows name: folded letter case of
+// code page 1250, the "?" of unrepresentable letters included.
+std::string windowsNameKey(std::string_view diskName);
+
+class Folder {
+public:
+    // Opens the folder of a Windows path; links on the way there are followed.
+    static Result<Folder> open(std::string_view winPath);
+    // Opens the folder that holds the entry a Windows path names, and gives the entry's disk
+    // name; the entry itself need not exist.
+    static Result<Folder> openHolding(std::string_view winPath, std::string& diskName);
+
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder();
+
+    // The entries of this folder, without "." and "..", in the order the system yields them.
+    std::error_code list(std::vector<FolderEntry>& entries, bool withSizes) const;
+    // A sub-folder by its disk name; a link, or anything else but a folder, is refused.
+    Result<Folder> openFolder(const std::string& diskName) const;
+    // A regular file by its disk name (a link to one is followed), opened for reading only and
+    // without ever waiting: a pipe, socket or device is refused.
+    // The file's identity is given back for a later createFile.
+    Result<File> openFile(const std::string& diskName, FileIdentity* identity = nullptr) const;
+
+    // Target side. The entry of this folder that has the same Windows name as diskName (any
+    // letter case), or diskName itself when there is none yet.
+    std::string targetName(const std::string& diskName);
+    // Opens or creates the sub-folder of that Windows name, never through a link.
+    Result<Folder> makeFolder(const std::string& diskName);
+    // Creates a new plain file of that Windows name, replacing one that is there unless it is
+    // read-only, or hidden or system by its attributes (a dot name does not count), a link or
+    // a folder, or the very file `source` (a copy onto itself would empty it).
+    Result<File> createFile(const std::string& diskName, const FileIdentity& source);
+
+    FileIdentity identity() const;
+    // Whether this folder is `ancestor` or lies anywhere below it on its file system path.
+    bool isWithin(const FileIdentity& ancestor) const;
+
+private:
+    explicit Folder(int fd);
+    void readTargetNames();
+
+    int fd_ = -1;
+    // Target side only: Windows name key -> name on disk, read once on first use.
+    struct TargetNames;
+    std::unique_ptr<TargetNames> names_;
+};
+
+} // namespace platform

@@ -1,0 +1,317 @@
+// Open folders on Linux: a directory descriptor, with every entry reached by openat/fstatat
+// relative to it, never by a path built from names.
+#include "platform/Folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/Machine.h"
+
+namespace platform {
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code refused() { return std::make_error_code(std::errc::permission_denied); }
+
+FileIdentity identityOf(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+bool isDotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+uint32_t dosAttribBits(int fd) {
+    char text[64];
+    ssize_t n = ::fgetxattr(fd, "user.DOSATTRIB", text, sizeof text - 1);
+    if (n <= 2)
+        return 0;
+    text[n] = '\0';
+    if (text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+        return 0;
+    return static_cast<uint32_t>(std::strtoul(text + 2, nullptr, 16)) &
+           (faHidden | faSysFile | faArchive);
+}
+
+int openDirectoryAt(int fd, const char* name) {
+    return ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+}
+
+} // namespace
+
+std::string windowsNameKey(std::string_view diskName) { return lowerCase(fromUtf8(diskName)); }
+
+namespace {
+// A target entry is met without regard to letter case, as on Windows. A name code page 1250
+// cannot spell is met only by itself: its "?" form would stand for any other such name.
+std::string targetKey(const std::string& diskName) {
+    std::string name = fromUtf8(diskName);
+    if (toUtf8(name) != diskName)
+        return std::string(1, '\0') + diskName;  // no Windows name holds a NUL
+    return lowerCase(name);
+}
+} // namespace
+
+struct Folder::TargetNames {
+    std::unordered_map<std::string, std::string> byKey;  // targetKey -> disk name
+};
+
+Folder::Folder(int fd) : fd_(fd) {}
+
+Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), names_(std::move(other.names_)) {
+    other.fd_ = -1;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        names_ = std::move(other.names_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+Folder::~Folder() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+Result<Folder> Folder::open(std::string_view winPath) {
+    std::optional<std::string> path = toLinuxPath(winPath);
+    if (!path)
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    int fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return lastError();
+    return Folder(fd);
+}
+
+Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskName) {
+    std::optional<std::string> path = toLinuxPath(winPath);
+    if (!path)
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    size_t slash = path->find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == path->size())
+        return std::make_error_code(std::errc::is_a_directory);
+    diskName = path->substr(slash + 1);
+    std::string folder = slash == 0 ? "/" : path->substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return lastError();
+    return Folder(fd);
+}
+
+std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
+    entries.clear();
+    // The listing gets a descriptor of its own: closedir closes it, and this one stays.
+    int listFd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return lastError();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd), ::closedir);
+    if (!dir) {
+        ::close(listFd);
+        return lastError();
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir.get());
+        if (!e) {
+            if (errno != 0)
+                return lastError();
+            break;
+        }
+        if (isDotEntry(e->d_name))
+            continue;
+        FolderEntry entry;
+        struct stat st;
+        switch (e->d_type) {
+        case DT_REG:
+            if (withSizes) {
+                if (::fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                    continue;  // gone, or replaced since the listing
+                entry.size = static_cast<uint64_t>(st.st_size);
+                entry.identity = identityOf(st);
+            }
+            break;
+        case DT_DIR:
+        case DT_LNK:
+        case DT_UNKNOWN:
+            if (::fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISLNK(st.st_mode)) {
+                // A link counts as the regular file it leads to; a link to a folder is not
+                // followed (no loops, nothing outside the tree), a dangling one is no file.
+                if (::fstatat(fd_, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                    continue;
+            }
+            if (S_ISDIR(st.st_mode)) {
+                entry.folder = true;
+                entry.identity = identityOf(st);
+            } else if (S_ISREG(st.st_mode)) {
+                entry.size = static_cast<uint64_t>(st.st_size);
+                entry.identity = identityOf(st);
+            } else {
+                continue;
+            }
+            break;
+        default:
+            continue;  // pipes, sockets and devices: nothing a Windows listing shows
+        }
+        entry.diskName = e->d_name;
+        entry.name = fromUtf8(e->d_name);
+        entries.push_back(std::move(entry));
+    }
+    return {};
+}
+
+Result<Folder> Folder::openFolder(const std::string& diskName) const {
+    int fd = openDirectoryAt(fd_, diskName.c_str());
+    if (fd < 0)
+        return lastError();
+    return Folder(fd);
+}
+
+Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
+    int fd = ::openat(fd_, diskName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return lastError();
+    File file(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return lastError();
+    // The entry may have been replaced by a pipe or device since it was listed.
+    if (!S_ISREG(st.st_mode))
+        return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                        : std::errc::invalid_argument);
+    if (identity)
+        *identity = identityOf(st);
+    return file;
+}
+
+void Folder::readTargetNames() {
+    names_ = std::make_unique<TargetNames>();
+    int listFd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd), ::closedir);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    // Every entry counts here, links and pipes too: a new file must not slip in beside one of
+    // the same Windows name. Of several, the first one listed is the one a create meets.
+    while (const dirent* e = ::readdir(dir.get()))
+        if (!isDotEntry(e->d_name))
+            names_->byKey.emplace(targetKey(e->d_name), e->d_name);
+}
+
+std::string Folder::targetName(const std::string& diskName) {
+    if (!names_)
+        readTargetNames();
+    auto it = names_->byKey.find(targetKey(diskName));
+    return it == names_->byKey.end() ? diskName : it->second;
+}
+
+Result<Folder> Folder::makeFolder(const std::string& diskName) {
+    std::string name = targetName(diskName);
+    int fd = openDirectoryAt(fd_, name.c_str());
+    if (fd < 0 && errno == ENOENT) {
+        if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST)
+            return lastError();
+        names_->byKey.emplace(targetKey(name), name);
+        fd = openDirectoryAt(fd_, name.c_str());
+    }
+    if (fd < 0)
+        return lastError();
+    return Folder(fd);
+}
+
+Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
+    std::string name = targetName(diskName);
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::openat(fd_, name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+        names_->byKey.emplace(targetKey(name), name);
+        return File(fd);
+    }
+    if (errno != EEXIST)
+        return lastError();
+    // An existing entry. It is checked through its own descriptor before anything of it
+    // changes; a link fails the open (ELOOP) and is never written through.
+    struct stat st;
+    if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return lastError();
+    if (S_ISDIR(st.st_mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    if (!S_ISREG(st.st_mode))
+        return refused();
+    // Checked here, not left to open(2): root passes the permission bits.
+    if (!(st.st_mode & S_IWUSR) || identityOf(st) == source)
+        return refused();
+    fd = ::openat(fd_, name.c_str(), flags);
+    if (fd < 0)
+        return lastError();
+    File file(fd);
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0)
+        return lastError();
+    if (identityOf(opened) != identityOf(st) || !S_ISREG(opened.st_mode))
+        return refused();  // replaced between the two looks: leave it alone
+    uint32_t bits = dosAttribBits(fd);
+    if (bits & (faHidden | faSysFile))
+        return refused();
+    if (::ftruncate(fd, 0) != 0)
+        return lastError();
+    // A replaced file starts again with normal attributes; failing that changes nothing.
+    if (bits != 0)
+        (void)::fremovexattr(fd, "user.DOSATTRIB");
+    return file;
+}
+
+FileIdentity Folder::identity() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        return {};
+    return identityOf(st);
+}
+
+bool Folder::isWithin(const FileIdentity& ancestor) const {
+    int fd = ::dup(fd_);
+    if (fd < 0)
+        return false;
+    // Up through ".." to the root, whose parent is itself; a bound keeps an odd file system
+    // from leading round in a circle.
+    for (int depth = 0; depth < 4096; ++depth) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            break;
+        if (identityOf(st) == ancestor) {
+            ::close(fd);
+            return true;
+        }
+        int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat pst;
+        bool atRoot = parent < 0 || ::fstat(parent, &pst) != 0 || identityOf(pst) == identityOf(st);
+        ::close(fd);
+        fd = parent;
+        if (atRoot)
+            break;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return false;
+}
+
+} // namespace platform
