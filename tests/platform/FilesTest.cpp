@@ -1,6 +1,7 @@
 // Files by Windows path: attributes, listings with masks, create, read/write, folders, free space.
 #include "platform/Files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -165,6 +166,27 @@ TEST_F(FilesOnDrive, ListingWithoutHiddenOrSystemLeavesThoseOut) {
     EXPECT_EQ(names(entries), (std::set<std::string>{"plain.txt", "READONLY.TXT"}));
 }
 
+// What Linux can hold beyond files and folders is left out; a link counts as what it leads to.
+TEST_F(FilesOnDrive, ListingShowsOnlyWhatAWindowsListingCould) {
+    ASSERT_EQ(::mkfifo((cd / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", cd / "device");
+    fs::create_symlink(cd / "nowhere", cd / "dangling");
+    fs::create_symlink(cd / "plain.txt", cd / "filelink");
+    fs::create_directory_symlink(cd / "Folder", cd / "folderlink");
+    std::vector<DirEntry> entries;
+    ASSERT_FALSE(listFolder("E:\\", 55, true, entries));
+    EXPECT_EQ(names(entries), (std::set<std::string>{".", "..", "plain.txt", "READONLY.TXT",
+                                                     ".dotted", "Folder", "filelink", "folderlink"}));
+    for (const DirEntry& e : entries) {
+        if (e.name == "filelink") {
+            EXPECT_EQ(e.size, 5u);
+        }
+        if (e.name == "folderlink") {
+            EXPECT_TRUE(e.attributes & faDirectory);
+        }
+    }
+}
+
 TEST_F(FilesOnDrive, ListingOfMissingFolderIsAnError) {
     std::vector<DirEntry> entries{{"stale", 0, 0}};
     EXPECT_TRUE(listFolder("E:\\nowhere\\", 55, false, entries));
@@ -181,13 +203,17 @@ TEST_F(FilesOnDrive, CreateReplacesPlainFileButRefusesReadOnlyAndHidden) {
     EXPECT_EQ(fs::file_size(cd / "plain.txt"), 2u);
     EXPECT_FALSE(fs::exists(cd / "PLAIN.TXT"));
 
-    for (const char* target : {"E:\\readonly.txt", "E:\\.dotted", "E:\\folder"}) {
+    for (const char* target : {"E:\\readonly.txt", "E:\\folder"}) {
         SCOPED_TRACE(target);
         Result<File> f = File::create(target);
         EXPECT_FALSE(f);
         EXPECT_TRUE(f.error());
     }
     EXPECT_EQ(fs::file_size(cd / "READONLY.TXT"), 3u);
+    // A dot name hides a file from listings only; a copy may replace it as on Windows.
+    Result<File> dotted = File::create("E:\\.dotted");
+    ASSERT_TRUE(dotted);
+    EXPECT_EQ(dotted->write("d", 1), 1);
 }
 
 TEST_F(FilesOnDrive, CreateRefusesSystemFileAndClearsArchiveOfReplacedOne) {
@@ -245,12 +271,24 @@ TEST_F(FilesOnDrive, OpenOfMissingFileFailsAndMovedFileIsClosed) {
     EXPECT_EQ(b.read(nullptr, 0), -1);
 }
 
-TEST_F(FilesOnDrive, NamedPipeWithoutWriterOpensAtOnceAndReadsAsEmpty) {
+// Only regular files open for reading, at once: a pipe that no writer holds, or one an idle
+// writer holds open, a device and a folder are refused, so no read can block.
+TEST_F(FilesOnDrive, OnlyRegularFilesOpenForReadingAndNothingWaits) {
     ASSERT_EQ(::mkfifo((cd / "pipe").c_str(), 0600), 0);
-    Result<File> pipe = File::openRead("E:\\PIPE");
-    ASSERT_TRUE(pipe);
-    char buffer[16];
-    EXPECT_EQ(pipe->read(buffer, sizeof buffer), 0);
+    ASSERT_EQ(::mkfifo((cd / "held").c_str(), 0600), 0);
+    int writer = ::open((cd / "held").c_str(), O_RDWR);  // a writer that never writes
+    ASSERT_GE(writer, 0);
+    fs::create_symlink("/dev/zero", cd / "zero");
+    fs::create_symlink(cd / "plain.txt", cd / "link.txt");
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"E:\\PIPE", false}, {"E:\\held", false}, {"E:\\zero", false},
+        {"E:\\Folder", false}, {"E:\\link.txt", true}, {"E:\\plain.txt", true}};
+    for (const auto& [path, opens] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(static_cast<bool>(File::openRead(path)), opens);
+        EXPECT_EQ(fileExists(path), opens);
+    }
+    ::close(writer);
 }
 
 TEST(FileWrite, FullDiskShowsAsError) {
@@ -365,13 +403,13 @@ TEST_F(FilesOnDrive, BlockCopyMovesWholeBlocksUntilTheEnd) {
 TEST_F(FilesOnDrive, BlockCopyTellsAReadFailureFromAWriteFailure) {
     std::vector<char> buffer(8192);
     {
-        // A folder opens for reading but gives no bytes.
-        Result<File> in = File::openRead("E:\\Folder");
+        // A file open for writing only cannot be read from.
+        Result<File> in = File::create("E:\\in.bin");
         Result<File> out = File::create("E:\\out.bin");
         ASSERT_TRUE(in && out);
         BlockCopy block = out->copyBlockFrom(*in, buffer);
         EXPECT_EQ(block.failure, BlockCopy::Failure::Read);
-        EXPECT_EQ(block.error, std::errc::is_a_directory);
+        EXPECT_EQ(block.error, std::errc::bad_file_descriptor);
     }
     if (fs::exists("/dev/full")) {
         fs::create_symlink("/dev/full", cd / "full");

@@ -151,3 +151,26 @@ TEST(Machine, CaseBlindLookupAcrossManyFolders) {
         }
     }
 }
+
+// A Windows path ends at its first NUL, as a C string does: nothing after it is looked up.
+TEST(Machine, WindowsPathEndsAtItsFirstNul) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    fs::create_directories(cd / "demo");
+    EXPECT_EQ(toLinuxPath(std::string("E:\\demo\0x\\y", 11)), (cd / "demo").string());
+}
+
+// Names code page 1250 cannot spell all read as "?" there; found without regard to case,
+// one would stand for another. Each is reached only by its own spelling.
+TEST(Machine, NameOutsideTheCodePageNeverStandsForAnother) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    TempMachine::writeFile(cd / "Тест.kdx", "other");
+    EXPECT_EQ(toWindowsPath((cd / "Пуск.kdx").string()), "E:\\????.kdx");
+    std::optional<std::string> path = toLinuxPath("E:\\????.kdx");
+    ASSERT_TRUE(path);
+    EXPECT_NE(*path, (cd / "Тест.kdx").string());
+    EXPECT_FALSE(fs::exists(*path));
+    TempMachine::writeFile(cd / "Пуск.kdx", "own");
+    EXPECT_NE(toLinuxPath("E:\\????.kdx"), (cd / "Тест.kdx").string());
+}

@@ -1,6 +1,7 @@
 // Profile strings on disk: WIN.INI and private INI files in a temporary machine folder.
 #include "platform/Profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +40,38 @@ TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefaultClipped) {
     EXPECT_EQ(getProfileString("Orvana", "Windows", "1600", 3), "16");  // a default is clipped too
     EXPECT_EQ(getPrivateProfileString("ORV", "path", "", 256, "C:\\nowhere\\maincd.ini"), "");
     EXPECT_EQ(getPrivateProfileString("ORV", "path", "x", 256, "Q:\\no drive.ini"), "x");
+}
+
+// Only a regular file is read, without waiting and up to a limit: anything else reads as a
+// missing file at once, and a write to it fails instead of replacing it.
+TEST_F(Profile, PipesDevicesFoldersAndHugeFilesReadAsMissing) {
+    const fs::path dir = machine.addDrive('i');
+    fs::create_directories(dir / "folder.ini");
+    ASSERT_EQ(::mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "held.ini").c_str(), 0600), 0);
+    int writer = ::open((dir / "held.ini").c_str(), O_RDWR);  // an idle writer
+    ASSERT_GE(writer, 0);
+    fs::create_symlink("/dev/zero", dir / "zero.ini");
+    testsupport::TempMachine::writeFile(dir / "real.ini", "[s]\nk=v\n");
+    fs::create_symlink(dir / "real.ini", dir / "link.ini");
+    {
+        std::ofstream huge(dir / "huge.ini", std::ios::binary);
+        huge << "[s]\nk=v\n";
+        huge.seekp(64 * 1024 * 1024);
+        huge << "x";  // sparse: takes no room
+    }
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"I:\\pipe.ini", "none"}, {"I:\\held.ini", "none"},  {"I:\\zero.ini", "none"},
+        {"I:\\folder.ini", "none"}, {"I:\\huge.ini", "none"}, {"I:\\link.ini", "v"},
+        {"I:\\real.ini", "v"}};
+    for (const auto& [path, expected] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(getPrivateProfileString("s", "k", "none", 256, path), expected);
+    }
+    EXPECT_TRUE(writePrivateProfileString("s", "k", "w", "I:\\pipe.ini"));
+    EXPECT_TRUE(writePrivateProfileString("s", "k", "w", "I:\\huge.ini"));
+    EXPECT_GT(fs::file_size(dir / "huge.ini"), 64u * 1024 * 1024);
+    ::close(writer);
 }
 
 TEST_F(Profile, ReadsAreClippedToTheBuffer) {
