@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -457,4 +459,156 @@ TEST_F(XCopyTest, FlatFolderOfManyFilesIsCopiedWhole) {
         ++copied;
     }
     EXPECT_EQ(copied, static_cast<size_t>(count));
+}
+
+// A target that is the source folder itself, reached through another drive letter and other
+// letter case, or a folder inside it, is refused before anything is written.
+TEST_F(XCopyTest, TargetThatIsTheSourceOrInsideItIsRefusedBeforeAnyWrite) {
+    testsupport::TempMachine::writeFile(e / "Demo" / "f.bin", pattern(9000));
+    testsupport::TempMachine::writeFile(e / "Demo" / "sub" / "g.bin", pattern(100));
+    fs::create_directory_symlink(e, machine.machine() / "dosdevices" / "f:");
+    struct Case {
+        const char* src;
+        const char* dst;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"E:\\Demo\\", "F:\\DEMO", "Cannot create file F:\\DEMO\\"},
+        {"E:\\Demo\\", "E:\\demo\\sub\\new", "Cannot create file E:\\demo\\sub\\new\\"},
+        {"E:\\Demo\\f.bin", "F:\\demo", "Cannot create file F:\\demo\\f.bin"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.src) + " -> " + test.dst);
+        events.clear();
+        TXCopy copy(XCopyVariant::Setup);
+        record(copy);
+        try {
+            copy.CopyTree(test.src, test.dst);
+            ADD_FAILURE() << "no EFCreateError";
+        } catch (const EFCreateError& error) {
+            EXPECT_STREQ(error.what(), test.error);
+        }
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(readAll(e / "Demo" / "f.bin"), pattern(9000));
+        EXPECT_EQ(readAll(e / "Demo" / "sub" / "g.bin"), pattern(100));
+        EXPECT_FALSE(fs::exists(e / "Demo" / "sub" / "new"));
+    }
+}
+
+// A Linux name holding "\" is one name: never split into folders, never a way out of the
+// target folder.
+TEST_F(XCopyTest, NameWithBackslashIsCopiedWholeInsideTheTarget) {
+    testsupport::TempMachine::writeFile(c / "WINDOWS" / "win.ini", "[mine]\n");
+    testsupport::TempMachine::writeFile(e / "src" / "..\\..\\WINDOWS\\win.ini", "evil");
+    testsupport::TempMachine::writeFile(e / "src" / "a\\b.txt", "ab");
+    for (auto variant : {XCopyVariant::Viewer, XCopyVariant::Setup}) {
+        SCOPED_TRACE(variant == XCopyVariant::Viewer ? "viewer" : "setup");
+        fs::remove_all(c / "TAVO");
+        TXCopy copy(variant);
+        ASSERT_EQ(copy.ScanSource("E:\\src\\"), 6);
+        copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
+        EXPECT_EQ(readAll(c / "WINDOWS" / "win.ini"), "[mine]\n");
+        EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "..\\..\\WINDOWS\\win.ini"), "evil");
+        EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "a\\b.txt"), "ab");
+        EXPECT_FALSE(fs::exists(c / "TAVO" / "Demo" / "a"));
+    }
+}
+
+// Folder links are neither measured nor copied, file links count as their file, and what is
+// no file or folder (dangling links, devices, pipes, even one an idle writer holds) is left
+// out: scan and copy end, with the real tree alone.
+TEST_F(XCopyTest, LinksPipesAndDevicesNeitherLoopNorBlockNorLeaveTheTree) {
+    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(10000));
+    testsupport::TempMachine::writeFile(e / "src" / "sub" / "g.bin", pattern(50));
+    testsupport::TempMachine::writeFile(e / "outside.bin", pattern(7));
+    fs::create_directory_symlink(".", e / "src" / "self");
+    fs::create_directory_symlink("..", e / "src" / "sub" / "up");
+    fs::create_directory_symlink("/", e / "src" / "root");
+    fs::create_symlink("/dev/zero", e / "src" / "zero");
+    fs::create_symlink("nowhere", e / "src" / "dangling");
+    fs::create_symlink(e / "outside.bin", e / "src" / "linked.bin");
+    ASSERT_EQ(::mkfifo((e / "src" / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((e / "src" / "held").c_str(), 0600), 0);
+    int writer = ::open((e / "src" / "held").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+
+    TXCopy copy(XCopyVariant::Viewer);
+    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 10000 + 50 + 7);
+    EXPECT_EQ(*copy.FFolders, std::vector<std::string>{"sub"});
+    std::vector<std::string> started;
+    copy.OnZmenaFajlu = [&](TXCopy*, std::string src, std::string) { started.push_back(src); };
+    copy.CopyTree("E:\\src\\", "C:\\TAVO");
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, (std::vector<std::string>{"E:\\src\\f.bin", "E:\\src\\linked.bin",
+                                                 "E:\\src\\sub\\g.bin"}));
+    std::set<std::string> copied;
+    for (const auto& entry : fs::recursive_directory_iterator(c / "TAVO"))
+        copied.insert(fs::relative(entry.path(), c / "TAVO").string());
+    EXPECT_EQ(copied, (std::set<std::string>{"f.bin", "linked.bin", "sub", "sub/g.bin"}));
+    EXPECT_FALSE(fs::is_symlink(c / "TAVO" / "linked.bin"));
+    EXPECT_EQ(readAll(c / "TAVO" / "linked.bin"), pattern(7));
+
+    // A single source that is no regular file is not there for the copy.
+    for (const char* source : {"E:\\src\\held", "E:\\src\\zero", "E:\\src\\dangling"}) {
+        SCOPED_TRACE(source);
+        messages.clear();
+        EXPECT_EQ(copy.ScanSource(source), 0);
+        copy.CopyTree(source, "C:\\TAVO\\single");
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_FALSE(fs::exists(c / "TAVO" / "single"));
+    }
+    ::close(writer);
+}
+
+// Two source entries of one Windows name would end as one target: the copy stops at the
+// second with the open error instead of writing it over the first.
+TEST_F(XCopyTest, EntriesOfOneWindowsNameAreNeverMerged) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // relative to src, "/" between folders
+    };
+    const std::vector<Case> cases = {
+        {"letter case", {"Readme.txt", "README.TXT"}},
+        {"letters outside the code page", {"Пу.txt", "Те.txt"}},
+        {"folders", {"Sub/one.txt", "SUB/two.txt"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(e / "src");
+        fs::remove_all(c / "TAVO");
+        for (size_t i = 0; i < test.files.size(); ++i)
+            testsupport::TempMachine::writeFile(e / "src" / test.files[i], pattern(10 + i));
+        TXCopy copy(XCopyVariant::Setup);
+        std::vector<std::string> started;
+        copy.OnZmenaFajlu = [&](TXCopy*, std::string src, std::string) { started.push_back(src); };
+        try {
+            copy.CopyTree("E:\\src\\", "C:\\TAVO");
+            ADD_FAILURE() << "no EFOpenError";
+        } catch (const EFOpenError& error) {
+            std::string message = error.what();
+            EXPECT_EQ(message.rfind("Cannot open file E:\\src\\", 0), 0u) << message;
+        }
+        // The first one is copied whole, the second is not started.
+        ASSERT_EQ(started.size(), 1u);
+        size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(c / "TAVO"))
+            if (entry.is_regular_file()) {
+                ++files;
+                auto size = entry.file_size();
+                EXPECT_TRUE(size == 10 || size == 11);
+            }
+        EXPECT_EQ(files, 1u);
+    }
+}
+
+// A dot name hides a file from listings only: a second copy replaces what the first made.
+TEST_F(XCopyTest, DotNamedTargetIsReplacedByTheNextCopy) {
+    testsupport::TempMachine::writeFile(e / "src" / ".profile", "one");
+    for (const char* bytes : {"one", "two"}) {
+        SCOPED_TRACE(bytes);
+        testsupport::TempMachine::writeFile(e / "src" / ".profile", bytes);
+        TXCopy copy(XCopyVariant::Setup);
+        copy.CopyTree("E:\\src\\", "C:\\TAVO");
+        EXPECT_EQ(readAll(c / "TAVO" / ".profile"), bytes);
+    }
 }
