@@ -1,5 +1,9 @@
 // Loading a descriptor: CD paths from the profile, commands by Windows version, the default
 // target base folder, sizes, run-immediately mode, and what a load leaves from the last one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -7,6 +11,8 @@
 #include <thread>
 
 #include "ViewerWindows.h"
+#include "copyengine/XCopy.h"
+#include "platform/Machine.h"
 #include "platform/Profile.h"
 #include "viewer/Startup.h"
 
@@ -233,6 +239,49 @@ TEST_F(LoadDescriptor, MissingDescriptorReadsAsAllEmptyAfterAFullOne) {
     for (ui::Control* b : {(ui::Control*)Form1->b1, (ui::Control*)Form1->cop, (ui::Control*)Form1->inst,
                            (ui::Control*)Form1->spust, (ui::Control*)Form1->konec})
         EXPECT_EQ(b->Tag, 0) << b->Name;
+}
+
+// A value with a NUL byte ends there: the load measures the folder before it and ends.
+TEST_F(LoadDescriptor, SourceWithNulByteEndsThere) {
+    ::alarm(60);  // a load that never ends fails instead of hanging the run
+    profile("Drive", "E");
+    write("demox/more.bin", std::string(5000, 'm'));
+    const char keys[] = "src=demo\0x\r\ntgt=Demo\r\n";
+    ASSERT_TRUE(load(std::string(keys, sizeof keys - 1)));
+    TXCopy scan(XCopyVariant::Viewer);
+    EXPECT_EQ(Form1->SourceSize, static_cast<double>(scan.ScanSource("E:\\demo\\")));
+    EXPECT_EQ(platform::toLinuxPath(Form1->SrcPath), platform::toLinuxPath("E:\\demo\\"));
+    ::alarm(0);
+}
+
+// A descriptor or maincd.ini that is no regular file reads as missing, at once: a pipe held
+// open by an idle writer, a pipe without one, a link to an endless device.
+TEST_F(LoadDescriptor, PipeOrDeviceDescriptorReadsAsMissingWithoutWaiting) {
+    ::alarm(60);
+    profile("Drive", "E");
+    fs::create_directories(cd / "items");
+    fs::create_directories(cd / "data" / "test");
+    ASSERT_EQ(::mkfifo((cd / "items" / "held.kdx").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((cd / "items" / "pipe.kdx").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((cd / "data" / "test" / "maincd.ini").c_str(), 0600), 0);
+    int writer = ::open((cd / "items" / "held.kdx").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    fs::create_symlink("/dev/zero", cd / "items" / "zero.kdx");
+    for (const char* path : {"E:\\items\\held.kdx", "E:\\items\\pipe.kdx", "E:\\items\\zero.kdx"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(load("name=Plny\r\nsrc=demo\r\ntgt=Demo\r\n"));
+        ASSERT_EQ(Form1->ItemName, "Plny");
+        ASSERT_TRUE(Form1->LoadDescriptor(path));
+        EXPECT_EQ(Form1->ItemName, "");
+        EXPECT_EQ(Form1->SrcPath, "");
+        EXPECT_FALSE(Form1->CopyEnabled);
+    }
+    // The source of a full descriptor with the pipe as maincd.ini: its target base is "".
+    writeWinIni("Drive=E\n");
+    ASSERT_TRUE(load("src=demo\r\ntgt=Demo\r\n"));
+    EXPECT_EQ(profilePath(), "");
+    ::close(writer);
+    ::alarm(0);
 }
 
 TEST_F(LoadDescriptor, DisabledButtonsShowTheirDisabledPicturesInTheWindow) {
