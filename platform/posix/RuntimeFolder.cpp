@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/Machine.h"
 
 namespace platform::posix {
@@ -32,6 +34,9 @@ std::string hex64(uint64_t value) {
 
 namespace {
 
+// Names tried in /tmp before the hand-off gives up.
+constexpr int fallbackPlaces = 16;
+
 std::string realPath(const std::string& path) {
     char resolved[PATH_MAX];
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
@@ -49,17 +54,30 @@ bool isPrivateFolder(const std::string& path) {
 
 std::optional<std::string> runtimeFolder() {
     std::string tag = hex64(stableHash(realPath(machineFolder())));
-    std::string path;
+    std::vector<std::string> candidates;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        path = std::string(runtime) + "/orvana-" + tag;
-    else  // /tmp is shared by all users: the user id keeps their folders apart
-        path = "/tmp/orvana-" + std::to_string(::geteuid()) + "-" + tag;
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::nullopt;
-    if (!isPrivateFolder(path))
-        return std::nullopt;
-    return path;
+    if (runtime && runtime[0] == '/') {
+        candidates.push_back(std::string(runtime) + "/orvana-" + tag);
+    } else {
+        // /tmp is shared by all users: the user id keeps their folders apart, and a name that
+        // someone else took first (or left open to others) gives way to the next one.
+        std::string base = "/tmp/orvana-" + std::to_string(::geteuid()) + "-" + tag;
+        candidates.push_back(base);
+        for (int i = 1; i < fallbackPlaces; ++i)
+            candidates.push_back(base + "." + std::to_string(i));
+    }
+    // A place already made wins over an earlier name that has become free since: every
+    // process of the machine folder must meet the others in the same place.
+    for (const std::string& path : candidates)
+        if (isPrivateFolder(path))
+            return path;
+    for (const std::string& path : candidates) {
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            continue;
+        if (isPrivateFolder(path))
+            return path;
+    }
+    return std::nullopt;
 }
 
 FileLock::FileLock(const std::string& path) {

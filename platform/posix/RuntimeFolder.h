@@ -10,8 +10,10 @@
 namespace platform::posix {
 
 // $XDG_RUNTIME_DIR/orvana-<hash> (or /tmp/orvana-<uid>-<hash>), the hash taken from the real
-// path of the machine folder, so two machine folders never share it. Made with mode 0700;
-// nothing when it cannot be made or is not a folder that only this user can enter.
+// path of the machine folder, so two machine folders never share it. Made with mode 0700.
+// In /tmp, where another user may hold that name first, the names <name>.1, <name>.2, ...
+// follow, the first one that is this user's own folder winning; nothing when none can be
+// made a folder that only this user can enter.
 std::optional<std::string> runtimeFolder();
 
 // 64-bit FNV-1a, for names that must be short and stable.
