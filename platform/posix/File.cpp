@@ -141,7 +141,10 @@ BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
         }
         if (n < 0 && errno == EINTR)
             continue;
-        // A 0 is the end only when a read says so too: some file systems give 0 for files
+        // Where the kernel has copied part of this block already, a 0 is the end of the file.
+        if (n == 0 && done > 0)
+            return {static_cast<int64_t>(done), BlockCopy::Failure::None, {}};
+        // Else a 0 is the end only when a read says so too: some file systems give 0 for files
         // that do hold data. After an error the read and write below tell which side failed.
         if (n == 0 || kernelCopyUnsupported(errno))
             kernelCopy_ = false;

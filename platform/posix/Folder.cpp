@@ -62,8 +62,15 @@ std::string targetKey(const std::string& diskName) {
 }
 } // namespace
 
+namespace {
+struct TargetEntry {
+    std::string name;    // on the disk
+    unsigned char type;  // as the listing gave it (DT_REG, DT_LNK, ...)
+};
+} // namespace
+
 struct Folder::TargetNames {
-    std::unordered_map<std::string, std::string> byKey;  // targetKey -> disk name
+    std::unordered_map<std::string, TargetEntry> byKey;  // targetKey -> entry
 };
 
 Folder::Folder(int fd) : fd_(fd) {}
@@ -214,14 +221,14 @@ void Folder::readTargetNames() {
     // the same Windows name. Of several, the first one listed is the one a create meets.
     while (const dirent* e = ::readdir(dir.get()))
         if (!isDotEntry(e->d_name))
-            names_->byKey.emplace(targetKey(e->d_name), e->d_name);
+            names_->byKey.emplace(targetKey(e->d_name), TargetEntry{e->d_name, e->d_type});
 }
 
 std::string Folder::targetName(const std::string& diskName) {
     if (!names_)
         readTargetNames();
     auto it = names_->byKey.find(targetKey(diskName));
-    return it == names_->byKey.end() ? diskName : it->second;
+    return it == names_->byKey.end() ? diskName : it->second.name;
 }
 
 Result<Folder> Folder::makeFolder(const std::string& diskName) {
@@ -230,7 +237,7 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
     if (fd < 0 && errno == ENOENT) {
         if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST)
             return lastError();
-        names_->byKey.emplace(targetKey(name), name);
+        names_->byKey.emplace(targetKey(name), TargetEntry{name, DT_DIR});
         fd = openDirectoryAt(fd_, name.c_str());
     }
     if (fd < 0)
@@ -239,36 +246,44 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
 }
 
 Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
-    std::string name = targetName(diskName);
+    if (!names_)
+        readTargetNames();
     const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    int fd = ::openat(fd_, name.c_str(), flags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-        names_->byKey.emplace(targetKey(name), name);
-        return File(fd);
+    std::string name = diskName;
+    unsigned char type = DT_UNKNOWN;
+    if (auto it = names_->byKey.find(targetKey(diskName)); it != names_->byKey.end()) {
+        name = it->second.name;
+        type = it->second.type;
+    } else {
+        int fd = ::openat(fd_, name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            names_->byKey.emplace(targetKey(name), TargetEntry{name, DT_REG});
+            return File(fd);
+        }
+        if (errno != EEXIST)
+            return lastError();
     }
-    if (errno != EEXIST)
-        return lastError();
-    // An existing entry. It is checked through its own descriptor before anything of it
-    // changes; a link fails the open (ELOOP) and is never written through.
-    struct stat st;
-    if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return lastError();
-    if (S_ISDIR(st.st_mode))
-        return std::make_error_code(std::errc::is_a_directory);
-    if (!S_ISREG(st.st_mode))
-        return refused();
-    // Checked here, not left to open(2): root passes the permission bits.
-    if (!(st.st_mode & S_IWUSR) || identityOf(st) == source)
-        return refused();
-    fd = ::openat(fd_, name.c_str(), flags);
+    // An existing entry. Anything but a plain file is looked at before it is opened: a
+    // device must not even be opened for writing, a link is never written through.
+    if (type != DT_REG) {
+        struct stat st;
+        if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return lastError();
+        if (S_ISDIR(st.st_mode))
+            return std::make_error_code(std::errc::is_a_directory);
+        if (!S_ISREG(st.st_mode))
+            return refused();
+    }
+    int fd = ::openat(fd_, name.c_str(), flags);
     if (fd < 0)
         return lastError();
     File file(fd);
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0)
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
         return lastError();
-    if (identityOf(opened) != identityOf(st) || !S_ISREG(opened.st_mode))
-        return refused();  // replaced between the two looks: leave it alone
+    // Checked here, not left to open(2): root passes the permission bits.
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) || identityOf(st) == source)
+        return refused();
     uint32_t bits = dosAttribBits(fd);
     if (bits & (faHidden | faSysFile))
         return refused();
