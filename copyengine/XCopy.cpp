@@ -19,8 +19,6 @@ namespace {
 // Every file, hidden and system ones included, and no folder.
 constexpr uint32_t FilesMask = platform::faReadOnly | platform::faHidden | platform::faSysFile |
                                platform::faArchive;
-// Files and folders alike.
-constexpr uint32_t FilesAndFoldersMask = FilesMask | platform::faDirectory;
 
 std::function<void()>& messagePump() {
     static std::function<void()> pump;
