@@ -99,6 +99,8 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg) {
     endpoint->onForeground(raiseMainWindow);
     if (endpoint->valid())
         app.watchFd(endpoint->fd(), [e = endpoint.get()] { e->dispatch(); });
+    else  // the window still serves, but a second start will open a window of its own
+        std::cerr << "orvana: no private runtime folder: later starts cannot find this window\n";
 
     int status = 0;
     try {

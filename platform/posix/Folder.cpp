@@ -47,11 +47,6 @@ int openDirectoryAt(int fd, const char* name) {
     return ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
 }
 
-} // namespace
-
-std::string windowsNameKey(std::string_view diskName) { return lowerCase(fromUtf8(diskName)); }
-
-namespace {
 // A target entry is met without regard to letter case, as on Windows. A name code page 1250
 // cannot spell is met only by itself: its "?" form would stand for any other such name.
 std::string targetKey(const std::string& diskName) {
@@ -60,14 +55,15 @@ std::string targetKey(const std::string& diskName) {
         return std::string(1, '\0') + diskName;  // no Windows name holds a NUL
     return lowerCase(name);
 }
-} // namespace
 
-namespace {
 struct TargetEntry {
     std::string name;    // on the disk
     unsigned char type;  // as the listing gave it (DT_REG, DT_LNK, ...)
 };
+
 } // namespace
+
+std::string windowsNameKey(std::string_view diskName) { return lowerCase(fromUtf8(diskName)); }
 
 struct Folder::TargetNames {
     std::unordered_map<std::string, TargetEntry> byKey;  // targetKey -> entry
