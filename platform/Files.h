@@ -47,7 +47,8 @@ struct DirEntry {
 
 // The entries of a folder, as a listing of folder + "*.*" with the attribute mask yields them:
 // "." and ".." included, unsorted. The folder may be given with or without its trailing "\".
-// An error when the folder cannot be listed.
+// Only regular files and folders are entries (a link counts as the one it leads to); dangling
+// links, pipes, sockets and devices are left out. An error when the folder cannot be listed.
 std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
                            std::vector<DirEntry>& entries);
 
