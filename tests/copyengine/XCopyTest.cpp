@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -611,4 +613,32 @@ TEST_F(XCopyTest, DotNamedTargetIsReplacedByTheNextCopy) {
         copy.CopyTree("E:\\src\\", "C:\\TAVO");
         EXPECT_EQ(readAll(c / "TAVO" / ".profile"), bytes);
     }
+}
+
+// A folder bound into itself (a bind mount, which no link test sees) is met once: the scan
+// ends with the real sizes. The mount lives in a child's own mount namespace.
+TEST_F(XCopyTest, FolderBoundIntoItselfIsScannedOnce) {
+    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(300));
+    fs::create_directories(e / "src" / "a" / "loop");
+    pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount((e / "src").c_str(), (e / "src" / "a" / "loop").c_str(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            ::_exit(77);
+        ::alarm(30);  // a scan without end fails instead of hanging the run
+        TXCopy copy(XCopyVariant::Setup);
+        bool ok = copy.ScanSource("E:\\src\\") == 300 && copy.FFolders->size() == 1;
+        copy.CopyTree("E:\\src\\", "C:\\TAVO");
+        ok = ok && readAll(c / "TAVO" / "f.bin") == pattern(300) && fs::is_directory(c / "TAVO" / "a");
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace of our own";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
