@@ -2,6 +2,7 @@
 #include "RegistryText.h"
 
 #include <cstdio>
+#include <algorithm>
 
 #include "CodePage.h"
 
@@ -12,20 +13,21 @@ namespace {
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
 }
 
+// The lines of a text, each with its line end ("\n" or "\r\n", none for a last line
+// without one).
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t stop = text.find('\n', pos);
-        if (stop == std::string_view::npos)
-            stop = text.size();
-        lines.push_back(trim(text.substr(pos, stop - pos)));
-        pos = stop + 1;
+        stop = stop == std::string_view::npos ? text.size() : stop + 1;
+        lines.push_back(text.substr(pos, stop - pos));
+        pos = stop;
     }
     return lines;
 }
@@ -146,29 +148,6 @@ std::optional<RegistryValue> parseData(std::string name, std::string_view data) 
     return v;
 }
 
-// A value line ("name"=data or @=data), hex data possibly continued with "\" at line ends.
-std::optional<RegistryValue> parseValueLine(const std::vector<std::string_view>& lines, size_t& i) {
-    std::string_view line = lines[i];
-    std::string name;
-    if (line.front() == '@') {
-        line.remove_prefix(1);
-    } else {
-        auto quoted = parseQuoted(line);
-        if (!quoted)
-            return std::nullopt;
-        name = std::move(*quoted);
-    }
-    line = trim(line);
-    if (line.empty() || line.front() != '=')
-        return std::nullopt;
-    std::string data(trim(line.substr(1)));
-    while (!data.empty() && data.back() == '\\' && startsWithText(data, "hex") && i + 1 < lines.size()) {
-        data.pop_back();
-        data += lines[++i];
-    }
-    return parseData(std::move(name), data);
-}
-
 std::string hexBytes(std::string_view bytes) {
     std::string out;
     char buf[4];
@@ -209,7 +188,68 @@ bool isBelow(std::string_view path, std::string_view parent) {
                               sameText(path.substr(0, parent.size()), parent));
 }
 
+// A value line ("name"=data or @=data), hex data possibly continued with "\" at line ends;
+// `i` moves to the value's last line.
+std::optional<RegistryValue> parseValueLine(const std::vector<std::string_view>& lines, size_t& i) {
+    std::string_view line = trim(lines[i]);
+    std::string name;
+    if (line.front() == '@') {
+        line.remove_prefix(1);
+    } else {
+        auto quoted = parseQuoted(line);
+        if (!quoted)
+            return std::nullopt;
+        name = std::move(*quoted);
+    }
+    line = trim(line);
+    if (line.empty() || line.front() != '=')
+        return std::nullopt;
+    std::string data(trim(line.substr(1)));
+    while (!data.empty() && data.back() == '\\' && startsWithText(data, "hex") && i + 1 < lines.size()) {
+        data.pop_back();
+        data += trim(lines[++i]);
+    }
+    return parseData(std::move(name), data);
+}
+
+std::string_view lineEndOf(std::string_view raw) {
+    if (raw.ends_with("\r\n"))
+        return "\r\n";
+    if (raw.ends_with("\n"))
+        return "\n";
+    return "";
+}
+
+// The last line of a piece of text, without its end, is blank.
+bool endsWithBlankLine(std::string_view piece) {
+    if (piece.ends_with('\n'))
+        piece.remove_suffix(1);
+    size_t start = piece.rfind('\n');
+    return trim(start == std::string_view::npos ? piece : piece.substr(start + 1)).empty();
+}
+
 } // namespace
+
+std::vector<RegistryValue> RegistryText::Key::values() const {
+    std::vector<RegistryValue> out;
+    for (const Key* block = this; block; block = block->more) {
+        for (const Item& item : block->items) {
+            if (!item.value)
+                continue;
+            auto same = std::find_if(out.begin(), out.end(),
+                                     [&](const RegistryValue& v) { return sameText(v.name, item.value->name); });
+            if (same == out.end()) {
+                out.push_back(*item.value);
+            } else {
+                same->type = item.value->type;
+                same->data = item.value->data;
+            }
+        }
+    }
+    return out;
+}
+
+RegistryText::RegistryText(std::string rootName) : root_(std::move(rootName)), preamble_("REGEDIT4\n\n") {}
 
 std::optional<std::string> RegistryText::normalisePath(std::string_view path) {
     while (!path.empty() && path.front() == '\\')
@@ -223,39 +263,79 @@ std::optional<std::string> RegistryText::normalisePath(std::string_view path) {
 
 std::optional<RegistryText> RegistryText::parse(std::string_view text, std::string rootName) {
     RegistryText store(std::move(rootName));
-    auto lines = splitLines(text);
     if (text.empty())
         return store;  // an empty file holds no keys yet
+    auto lines = splitLines(text);
     size_t i = 0;
-    while (i < lines.size() && lines[i].empty())
+    while (i < lines.size() && trim(lines[i]).empty())
         ++i;
-    if (i == lines.size() || lines[i] != "REGEDIT4")
+    if (i == lines.size() || trim(lines[i]) != "REGEDIT4")
         return std::nullopt;
-    Key* key = nullptr;
-    bool atRoot = false;
+    if (!lineEndOf(lines[i]).empty())
+        store.lineEnd_ = std::string(lineEndOf(lines[i]));
+    store.preamble_.clear();
+    for (size_t k = 0; k <= i; ++k)
+        store.preamble_ += lines[k];
+    Key* key = nullptr;  // the key whose lines these are; a root key is not indexed
     for (++i; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        if (line.empty() || line.front() == ';')
+        std::string_view line = trim(lines[i]);
+        std::string* owner = key ? nullptr : &store.preamble_;
+        if (line.empty() || line.front() == ';') {
+            if (owner)
+                *owner += lines[i];
+            else
+                key->items.push_back({std::string(lines[i]), std::nullopt});
             continue;
+        }
         if (line.front() == '[') {
             if (line.back() != ']')
                 return std::nullopt;
             std::string_view full = line.substr(1, line.size() - 2);
-            atRoot = sameText(full, store.root_);
-            if (atRoot)
+            if (sameText(full, store.root_)) {
+                store.keys_.push_back(std::make_unique<Key>());
+                key = store.keys_.back().get();
+                key->header = lines[i];
                 continue;
+            }
             if (!startsWithText(full, store.root_ + "\\"))
                 return std::nullopt;
             auto path = normalisePath(full.substr(store.root_.size() + 1));
             if (!path || path->empty())
                 return std::nullopt;
-            key = &store.createKey(*path);
+            // Parents that have no header of their own exist through this key.
+            std::vector<std::string> missing;
+            for (size_t cut = path->rfind('\\'); cut != std::string::npos; cut = path->rfind('\\', cut - 1)) {
+                std::string parent = path->substr(0, cut);
+                if (store.index_.count(upperCase(parent)))
+                    break;
+                missing.push_back(std::move(parent));
+                if (cut == 0)
+                    break;
+            }
+            for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+                store.insertKey(store.keys_.size(), std::move(*it), true);
+            Key*& indexed = store.index_[upperCase(*path)];
+            store.keys_.push_back(std::make_unique<Key>());
+            key = store.keys_.back().get();
+            key->path = std::move(*path);
+            key->header = lines[i];
+            if (indexed && !indexed->implicit) {
+                Key* last = indexed;
+                while (last->more)
+                    last = last->more;
+                last->more = key;  // a key written twice: both parts count, the first is its place
+            } else {
+                indexed = key;
+            }
         } else if (line.front() == '@' || line.front() == '"') {
+            size_t first = i;
             auto value = parseValueLine(lines, i);
-            if (!value || (!key && !atRoot))
+            if (!value || !key)
                 return std::nullopt;
-            if (key)  // values of the root itself have no place here; they are dropped
-                setValue(*key, *value);
+            Item item{std::string(), std::move(value)};
+            for (size_t k = first; k <= i; ++k)
+                item.raw += lines[k];
+            key->items.push_back(std::move(item));
         } else {
             return std::nullopt;
         }
@@ -264,66 +344,137 @@ std::optional<RegistryText> RegistryText::parse(std::string_view text, std::stri
 }
 
 std::string RegistryText::text() const {
-    std::string out = "REGEDIT4\n\n";
-    for (const Key& key : keys_) {
-        out += "[" + root_ + "\\" + key.path + "]\n";
-        for (const RegistryValue& v : key.values)
-            out += valueLine(v) + "\n";
-        out += "\n";
+    size_t size = preamble_.size();
+    for (const auto& key : keys_) {
+        size += key->header.size();
+        for (const Item& item : key->items)
+            size += item.raw.size();
+    }
+    std::string out;
+    out.reserve(size);
+    out += preamble_;
+    for (const auto& key : keys_) {
+        out += key->header;
+        for (const Item& item : key->items)
+            out += item.raw;
     }
     return out;
 }
 
 RegistryText::Key* RegistryText::findKey(std::string_view path) {
-    for (Key& key : keys_) {
-        if (sameText(key.path, path))
-            return &key;
+    auto it = index_.find(upperCase(path));
+    return it == index_.end() ? nullptr : it->second;
+}
+
+const RegistryText::Key* RegistryText::findKey(std::string_view path) const {
+    auto it = index_.find(upperCase(path));
+    return it == index_.end() ? nullptr : it->second;
+}
+
+size_t RegistryText::indexOf(const Key* key) const {
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (keys_[i].get() == key)
+            return i;
     }
-    return nullptr;
+    return keys_.size();
+}
+
+RegistryText::Key& RegistryText::insertKey(size_t at, std::string path, bool implicit) {
+    auto key = std::make_unique<Key>();
+    key->path = std::move(path);
+    key->implicit = implicit;
+    Key* made = key.get();
+    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), std::move(key));
+    index_[upperCase(made->path)] = made;
+    return *made;
+}
+
+std::string& RegistryText::textBefore(size_t at) {
+    for (size_t i = at; i-- > 0;) {
+        Key& key = *keys_[i];
+        if (!key.items.empty())
+            return key.items.back().raw;
+        if (!key.header.empty())
+            return key.header;
+    }
+    return preamble_;
+}
+
+void RegistryText::endWithLineEnd(std::string& piece) const {
+    if (!piece.empty() && piece.back() != '\n')
+        piece += lineEnd_;
+}
+
+void RegistryText::giveLines(size_t at) {
+    Key& key = *keys_[at];
+    std::string& before = textBefore(at);
+    endWithLineEnd(before);
+    // A blank line sets the key apart from the text before and after it.
+    key.header = (endsWithBlankLine(before) ? "" : lineEnd_) + "[" + root_ + "\\" + key.path + "]" + lineEnd_;
+    key.items.push_back({lineEnd_, std::nullopt});
+    key.implicit = false;
 }
 
 RegistryText::Key& RegistryText::createKey(std::string_view path) {
-    std::string made;  // the parent as stored, in the case it was created with
-    size_t parentIndex = 0;
+    Key* parent = nullptr;
     for (size_t start = 0;;) {
         size_t stop = path.find('\\', start);
-        std::string_view part = path.substr(start, stop == std::string_view::npos ? path.size() - start : stop - start);
-        std::string wanted = made.empty() ? std::string(part) : made + "\\" + std::string(part);
-        if (Key* existing = findKey(wanted)) {
-            made = existing->path;
-            parentIndex = static_cast<size_t>(existing - keys_.data());
-        } else {
+        std::string wanted(path.substr(0, stop));
+        Key* key = findKey(wanted);
+        if (!key) {
             size_t at = keys_.size();
-            if (!made.empty()) {
-                at = parentIndex + 1;
-                while (at < keys_.size() && isBelow(keys_[at].path, made))
+            if (parent) {
+                at = indexOf(parent) + 1;
+                while (at < keys_.size() && isBelow(keys_[at]->path, parent->path))
                     ++at;
             }
-            keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), Key{wanted, {}});
-            made = wanted;
-            parentIndex = at;
+            // The spelling of the parts that exist is kept.
+            std::string stored = parent ? parent->path + std::string(path.substr(parent->path.size())) : wanted;
+            stored.resize(wanted.size());
+            key = &insertKey(at, std::move(stored), false);
+            giveLines(at);
         }
+        parent = key;
         if (stop == std::string_view::npos)
-            return keys_[parentIndex];
+            return *key;
         start = stop + 1;
     }
 }
 
-RegistryValue* RegistryText::findValue(Key& key, std::string_view name) {
-    for (RegistryValue& v : key.values) {
-        if (sameText(v.name, name))
-            return &v;
+const RegistryValue* RegistryText::findValue(const Key& key, std::string_view name) {
+    const RegistryValue* found = nullptr;
+    for (const Key* block = &key; block; block = block->more) {
+        for (const Item& item : block->items) {
+            if (item.value && sameText(item.value->name, name))
+                found = &*item.value;
+        }
     }
-    return nullptr;
+    return found;
 }
 
 void RegistryText::setValue(Key& key, const RegistryValue& value) {
-    if (RegistryValue* existing = findValue(key, value.name)) {
-        existing->type = value.type;
-        existing->data = value.data;
-    } else {
-        key.values.push_back(value);
+    Item* existing = nullptr;
+    for (Key* block = &key; block; block = block->more) {
+        for (Item& item : block->items) {
+            if (item.value && sameText(item.value->name, value.name))
+                existing = &item;
+        }
     }
+    if (existing) {
+        if (existing->value->type == value.type && existing->value->data == value.data)
+            return;  // the line keeps its spelling
+        RegistryValue changed{existing->value->name, value.type, value.data};
+        existing->raw = valueLine(changed) + std::string(lineEndOf(existing->raw));
+        existing->value = std::move(changed);
+        return;
+    }
+    if (key.implicit)
+        giveLines(indexOf(&key));
+    size_t at = key.items.size();
+    while (at > 0 && !key.items[at - 1].value)
+        --at;
+    endWithLineEnd(at == 0 ? key.header : key.items[at - 1].raw);
+    key.items.insert(key.items.begin() + static_cast<std::ptrdiff_t>(at), Item{valueLine(value) + lineEnd_, value});
 }
 
 } // namespace platform

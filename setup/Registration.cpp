@@ -145,9 +145,11 @@ void RegisterExplorerRegistry(const std::string& prefix) {
     SetString(hklm, "SOFTWARE\\Classes\\kdxfile\\Shell\\open\\command", "", prefix + "data\\orv32.exe %1");
 }
 
-// The text of a string value as the registry reads it: up to its terminating zero, "" without
-// data. A value of another type cannot be read as a string.
+// The text of a string value as the registry reads it: up to its terminating zero, "" for a
+// value without data of any type. A value of another type with data cannot be read as a string.
 std::string StringOf(const platform::RegistryValue& value) {
+    if (value.data.empty())
+        return {};
     if (value.type != platform::regString && value.type != platform::regExpandString)
         throw ERegistryException("TYPE value " + value.name + " is no string");
     return value.data.substr(0, value.data.find('\0'));
