@@ -208,11 +208,18 @@ void RegisterDescriptorType(const std::string& drive, const std::string& root,
     const std::string prefix = drive + ":" + root;
     RegisterExplorerIni(windowsDir, prefix);
     RegisterNetscapeIni(windowsDir, prefix);
-    try {
-        RegisterExplorerRegistry(prefix);
-        RegisterNetscapeRegistry(prefix);
-    } catch (const ERegistryException&) {
+    // Block 3 writes only to HKEY_LOCAL_MACHINE: a machine hive that cannot be parsed must
+    // not cost the user's hive its entries. An error of block 4 ends the registry part, as
+    // its TYPE scan is the last step; the message is shown once.
+    bool failed = false;
+    for (auto* block : {&RegisterExplorerRegistry, &RegisterNetscapeRegistry}) {
+        try {
+            block(prefix);
+        } catch (const ERegistryException&) {
+            failed = true;
+        }
+    }
+    if (failed)
         platform::messageBox(platform::fromUtf8("Problém při zápisu do registrů Windows"),
                              "Chyba", platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::None);
-    }
 }
