@@ -10,7 +10,8 @@ namespace platform {
 
 // The value of a key: section and key names without regard to case; the text after the
 // first "=" without the blanks around it and without one pair of enclosing quotation marks;
-// the default when the file, the section or the key is missing; at most bufferSize - 1
+// the default without its trailing blanks when the file, the section or the key is missing
+// (also when the file is no regular file or cannot be read); at most bufferSize - 1
 // characters (nothing when bufferSize is 0).
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, size_t bufferSize,

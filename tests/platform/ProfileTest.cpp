@@ -37,6 +37,8 @@ TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefaultClipped) {
     EXPECT_EQ(getProfileString("ORVANA", "root", "\\", 127), "progs");
     EXPECT_EQ(getProfileString("Orvana", "Windows", "16", 3), "16");
     EXPECT_EQ(getProfileString("Orvana", "Windows", "1600", 3), "16");  // a default is clipped too
+    EXPECT_EQ(getProfileString("Orvana", "Drive", " E \t ", 127), " E");  // and loses trailing blanks
+    EXPECT_EQ(getProfileString("Orvana", "Drive", "  ", 127), "");
     EXPECT_EQ(getPrivateProfileString("ORV", "path", "", 256, "C:\\nowhere\\maincd.ini"), "");
     EXPECT_EQ(getPrivateProfileString("ORV", "path", "x", 256, "Q:\\no drive.ini"), "x");
 }
