@@ -1,8 +1,9 @@
 // REGEDIT4 text of one registry root, parsed into keys and values and written back.
 #include "RegistryText.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <array>
+#include <cstdio>
 
 #include "CodePage.h"
 
@@ -228,7 +229,40 @@ bool endsWithBlankLine(std::string_view piece) {
     return trim(start == std::string_view::npos ? piece : piece.substr(start + 1)).empty();
 }
 
+// The value that the line(s) of an item hold.
+std::optional<RegistryValue> decodeValue(std::string_view raw) {
+    auto lines = splitLines(raw);
+    size_t i = 0;
+    return parseValueLine(lines, i);
+}
+
+// The name of a value line, decoded only as far as the name.
+std::optional<std::string> valueName(std::string_view raw) {
+    raw = trim(raw.substr(0, raw.find('\n')));
+    if (raw.starts_with('@'))
+        return std::string();
+    return parseQuoted(raw);
+}
+
 } // namespace
+
+size_t RegistryText::NoCaseHash::operator()(std::string_view s) const {
+    // Every key of a hive is hashed when it is parsed: the letter case table is looked up here.
+    static const std::array<unsigned char, 256> upper = [] {
+        std::array<unsigned char, 256> table{};
+        for (size_t c = 0; c < table.size(); ++c)
+            table[c] = static_cast<unsigned char>(upperChar(static_cast<char>(c)));
+        return table;
+    }();
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a of the upper-case text
+    for (char c : s) {
+        hash ^= upper[static_cast<unsigned char>(c)];
+        hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
+bool RegistryText::NoCaseEqual::operator()(std::string_view a, std::string_view b) const { return sameText(a, b); }
 
 std::vector<RegistryValue> RegistryText::Key::values() const {
     std::vector<RegistryValue> out;
@@ -236,13 +270,16 @@ std::vector<RegistryValue> RegistryText::Key::values() const {
         for (const Item& item : block->items) {
             if (!item.value)
                 continue;
+            auto value = decodeValue(item.raw);
+            if (!value)
+                continue;  // checked when parsed: cannot happen
             auto same = std::find_if(out.begin(), out.end(),
-                                     [&](const RegistryValue& v) { return sameText(v.name, item.value->name); });
+                                     [&](const RegistryValue& v) { return sameText(v.name, value->name); });
             if (same == out.end()) {
-                out.push_back(*item.value);
+                out.push_back(std::move(*value));
             } else {
-                same->type = item.value->type;
-                same->data = item.value->data;
+                same->type = value->type;
+                same->data = std::move(value->data);
             }
         }
     }
@@ -261,10 +298,17 @@ std::optional<std::string> RegistryText::normalisePath(std::string_view path) {
     return std::string(path);
 }
 
-std::optional<RegistryText> RegistryText::parse(std::string_view text, std::string rootName) {
+std::string_view RegistryText::keep(std::string text) {
+    made_.push_back(std::move(text));
+    return made_.back();
+}
+
+std::optional<RegistryText> RegistryText::parse(std::string_view bytes, std::string rootName) {
     RegistryText store(std::move(rootName));
-    if (text.empty())
+    if (bytes.empty())
         return store;  // an empty file holds no keys yet
+    store.source_ = std::make_shared<const std::string>(bytes);
+    const std::string_view text = *store.source_;
     auto lines = splitLines(text);
     size_t i = 0;
     while (i < lines.size() && trim(lines[i]).empty())
@@ -273,18 +317,18 @@ std::optional<RegistryText> RegistryText::parse(std::string_view text, std::stri
         return std::nullopt;
     if (!lineEndOf(lines[i]).empty())
         store.lineEnd_ = std::string(lineEndOf(lines[i]));
-    store.preamble_.clear();
-    for (size_t k = 0; k <= i; ++k)
-        store.preamble_ += lines[k];
+    store.index_.reserve(lines.size() / 3);
+    const std::string rootPrefix = store.root_ + "\\";
+    // Everything up to here, and the blank and comment lines that follow, precede all keys.
+    size_t preambleEnd = static_cast<size_t>(lines[i].data() + lines[i].size() - text.data());
     Key* key = nullptr;  // the key whose lines these are; a root key is not indexed
     for (++i; i < lines.size(); ++i) {
         std::string_view line = trim(lines[i]);
-        std::string* owner = key ? nullptr : &store.preamble_;
         if (line.empty() || line.front() == ';') {
-            if (owner)
-                *owner += lines[i];
+            if (key)
+                key->items.push_back({lines[i], false});
             else
-                key->items.push_back({std::string(lines[i]), std::nullopt});
+                preambleEnd += lines[i].size();
             continue;
         }
         if (line.front() == '[') {
@@ -292,33 +336,38 @@ std::optional<RegistryText> RegistryText::parse(std::string_view text, std::stri
                 return std::nullopt;
             std::string_view full = line.substr(1, line.size() - 2);
             if (sameText(full, store.root_)) {
-                store.keys_.push_back(std::make_unique<Key>());
-                key = store.keys_.back().get();
+                key = &store.storage_.emplace_back();
                 key->header = lines[i];
+                store.keys_.push_back(key);
                 continue;
             }
-            if (!startsWithText(full, store.root_ + "\\"))
+            if (!startsWithText(full, rootPrefix))
                 return std::nullopt;
-            auto path = normalisePath(full.substr(store.root_.size() + 1));
-            if (!path || path->empty())
+            std::string_view path = full.substr(rootPrefix.size());
+            while (!path.empty() && path.front() == '\\')
+                path.remove_prefix(1);
+            while (!path.empty() && path.back() == '\\')
+                path.remove_suffix(1);
+            if (path.empty() || path.find("\\\\") != std::string_view::npos)
                 return std::nullopt;
             // Parents that have no header of their own exist through this key.
-            std::vector<std::string> missing;
-            for (size_t cut = path->rfind('\\'); cut != std::string::npos; cut = path->rfind('\\', cut - 1)) {
-                std::string parent = path->substr(0, cut);
-                if (store.index_.count(upperCase(parent)))
+            size_t missingFrom = path.size();
+            for (size_t cut = path.rfind('\\'); cut != std::string_view::npos && cut > 0;
+                 cut = path.rfind('\\', cut - 1)) {
+                if (store.index_.count(path.substr(0, cut)))
                     break;
-                missing.push_back(std::move(parent));
-                if (cut == 0)
+                missingFrom = cut;
+            }
+            for (size_t cut = missingFrom; cut < path.size(); cut = path.find('\\', cut + 1)) {
+                store.insertKey(store.keys_.size(), path.substr(0, cut), true);
+                if (path.find('\\', cut + 1) == std::string_view::npos)
                     break;
             }
-            for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-                store.insertKey(store.keys_.size(), std::move(*it), true);
-            Key*& indexed = store.index_[upperCase(*path)];
-            store.keys_.push_back(std::make_unique<Key>());
-            key = store.keys_.back().get();
-            key->path = std::move(*path);
+            key = &store.storage_.emplace_back();
+            key->path = path;
             key->header = lines[i];
+            store.keys_.push_back(key);
+            Key*& indexed = store.index_[path];
             if (indexed && !indexed->implicit) {
                 Key* last = indexed;
                 while (last->more)
@@ -329,23 +378,21 @@ std::optional<RegistryText> RegistryText::parse(std::string_view text, std::stri
             }
         } else if (line.front() == '@' || line.front() == '"') {
             size_t first = i;
-            auto value = parseValueLine(lines, i);
-            if (!value || !key)
+            if (!parseValueLine(lines, i) || !key)
                 return std::nullopt;
-            Item item{std::string(), std::move(value)};
-            for (size_t k = first; k <= i; ++k)
-                item.raw += lines[k];
-            key->items.push_back(std::move(item));
+            const char* start = lines[first].data();
+            key->items.push_back({std::string_view(start, lines[i].data() + lines[i].size() - start), true});
         } else {
             return std::nullopt;
         }
     }
+    store.preamble_ = text.substr(0, preambleEnd);
     return store;
 }
 
 std::string RegistryText::text() const {
     size_t size = preamble_.size();
-    for (const auto& key : keys_) {
+    for (const Key* key : keys_) {
         size += key->header.size();
         for (const Item& item : key->items)
             size += item.raw.size();
@@ -353,7 +400,7 @@ std::string RegistryText::text() const {
     std::string out;
     out.reserve(size);
     out += preamble_;
-    for (const auto& key : keys_) {
+    for (const Key* key : keys_) {
         out += key->header;
         for (const Item& item : key->items)
             out += item.raw;
@@ -362,34 +409,29 @@ std::string RegistryText::text() const {
 }
 
 RegistryText::Key* RegistryText::findKey(std::string_view path) {
-    auto it = index_.find(upperCase(path));
+    auto it = index_.find(path);
     return it == index_.end() ? nullptr : it->second;
 }
 
 const RegistryText::Key* RegistryText::findKey(std::string_view path) const {
-    auto it = index_.find(upperCase(path));
+    auto it = index_.find(path);
     return it == index_.end() ? nullptr : it->second;
 }
 
 size_t RegistryText::indexOf(const Key* key) const {
-    for (size_t i = 0; i < keys_.size(); ++i) {
-        if (keys_[i].get() == key)
-            return i;
-    }
-    return keys_.size();
+    return static_cast<size_t>(std::find(keys_.begin(), keys_.end(), key) - keys_.begin());
 }
 
-RegistryText::Key& RegistryText::insertKey(size_t at, std::string path, bool implicit) {
-    auto key = std::make_unique<Key>();
-    key->path = std::move(path);
-    key->implicit = implicit;
-    Key* made = key.get();
-    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), std::move(key));
-    index_[upperCase(made->path)] = made;
-    return *made;
+RegistryText::Key& RegistryText::insertKey(size_t at, std::string_view path, bool implicit) {
+    Key& key = storage_.emplace_back();
+    key.path = path;
+    key.implicit = implicit;
+    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), &key);
+    index_[key.path] = &key;
+    return key;
 }
 
-std::string& RegistryText::textBefore(size_t at) {
+std::string_view& RegistryText::textBefore(size_t at) {
     for (size_t i = at; i-- > 0;) {
         Key& key = *keys_[i];
         if (!key.items.empty())
@@ -400,18 +442,19 @@ std::string& RegistryText::textBefore(size_t at) {
     return preamble_;
 }
 
-void RegistryText::endWithLineEnd(std::string& piece) const {
+void RegistryText::endWithLineEnd(std::string_view& piece) {
     if (!piece.empty() && piece.back() != '\n')
-        piece += lineEnd_;
+        piece = keep(std::string(piece) + lineEnd_);
 }
 
 void RegistryText::giveLines(size_t at) {
     Key& key = *keys_[at];
-    std::string& before = textBefore(at);
+    std::string_view& before = textBefore(at);
     endWithLineEnd(before);
     // A blank line sets the key apart from the text before and after it.
-    key.header = (endsWithBlankLine(before) ? "" : lineEnd_) + "[" + root_ + "\\" + key.path + "]" + lineEnd_;
-    key.items.push_back({lineEnd_, std::nullopt});
+    key.header = keep((endsWithBlankLine(before) ? "" : lineEnd_) + "[" + root_ + "\\" + std::string(key.path) + "]" +
+                      lineEnd_);
+    key.items.push_back({keep(lineEnd_), false});
     key.implicit = false;
 }
 
@@ -419,7 +462,7 @@ RegistryText::Key& RegistryText::createKey(std::string_view path) {
     Key* parent = nullptr;
     for (size_t start = 0;;) {
         size_t stop = path.find('\\', start);
-        std::string wanted(path.substr(0, stop));
+        std::string_view wanted = path.substr(0, stop);
         Key* key = findKey(wanted);
         if (!key) {
             size_t at = keys_.size();
@@ -429,9 +472,10 @@ RegistryText::Key& RegistryText::createKey(std::string_view path) {
                     ++at;
             }
             // The spelling of the parts that exist is kept.
-            std::string stored = parent ? parent->path + std::string(path.substr(parent->path.size())) : wanted;
-            stored.resize(wanted.size());
-            key = &insertKey(at, std::move(stored), false);
+            std::string stored(wanted);
+            if (parent)
+                stored.replace(0, parent->path.size(), parent->path);
+            key = &insertKey(at, keep(std::move(stored)), false);
             giveLines(at);
         }
         parent = key;
@@ -441,31 +485,39 @@ RegistryText::Key& RegistryText::createKey(std::string_view path) {
     }
 }
 
-const RegistryValue* RegistryText::findValue(const Key& key, std::string_view name) {
-    const RegistryValue* found = nullptr;
+std::optional<RegistryValue> RegistryText::findValue(const Key& key, std::string_view name) {
+    const Item* found = nullptr;
     for (const Key* block = &key; block; block = block->more) {
         for (const Item& item : block->items) {
-            if (item.value && sameText(item.value->name, name))
-                found = &*item.value;
+            if (!item.value)
+                continue;
+            auto itemName = valueName(item.raw);
+            if (itemName && sameText(*itemName, name))
+                found = &item;
         }
     }
-    return found;
+    if (!found)
+        return std::nullopt;
+    return decodeValue(found->raw);
 }
 
 void RegistryText::setValue(Key& key, const RegistryValue& value) {
     Item* existing = nullptr;
     for (Key* block = &key; block; block = block->more) {
         for (Item& item : block->items) {
-            if (item.value && sameText(item.value->name, value.name))
+            if (!item.value)
+                continue;
+            auto itemName = valueName(item.raw);
+            if (itemName && sameText(*itemName, value.name))
                 existing = &item;
         }
     }
     if (existing) {
-        if (existing->value->type == value.type && existing->value->data == value.data)
+        auto old = decodeValue(existing->raw);
+        if (old && old->type == value.type && old->data == value.data)
             return;  // the line keeps its spelling
-        RegistryValue changed{existing->value->name, value.type, value.data};
-        existing->raw = valueLine(changed) + std::string(lineEndOf(existing->raw));
-        existing->value = std::move(changed);
+        RegistryValue changed{old ? old->name : value.name, value.type, value.data};
+        existing->raw = keep(valueLine(changed) + std::string(lineEndOf(existing->raw)));
         return;
     }
     if (key.implicit)
@@ -474,7 +526,7 @@ void RegistryText::setValue(Key& key, const RegistryValue& value) {
     while (at > 0 && !key.items[at - 1].value)
         --at;
     endWithLineEnd(at == 0 ? key.header : key.items[at - 1].raw);
-    key.items.insert(key.items.begin() + static_cast<std::ptrdiff_t>(at), Item{valueLine(value) + lineEnd_, value});
+    key.items.insert(key.items.begin() + static_cast<std::ptrdiff_t>(at), Item{keep(valueLine(value) + lineEnd_), true});
 }
 
 } // namespace platform

@@ -136,6 +136,9 @@ private:
 
 std::optional<std::string> readAll(int fd, std::error_code& error) {
     std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        text.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (off_t at = 0;;) {
         ssize_t n = ::pread(fd, buffer, sizeof buffer, at);

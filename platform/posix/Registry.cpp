@@ -135,7 +135,7 @@ Result<RegistryKey> RegistryKey::open(RegistryRoot root, std::string_view path) 
     const RegistryText::Key* key = (*store)->findKey(*normal);
     if (!key)
         return make_error_code(RegistryError::KeyNotFound);
-    return RegistryKey(root, key->path);
+    return RegistryKey(root, std::string(key->path));
 }
 
 bool RegistryKey::exists(RegistryRoot root, std::string_view path) { return open(root, path).ok(); }
@@ -169,10 +169,10 @@ Result<RegistryValue> RegistryKey::readValue(std::string_view name) const {
     const RegistryText::Key* key = (*store)->findKey(path_);
     if (!key)
         return make_error_code(RegistryError::KeyNotFound);
-    const RegistryValue* value = RegistryText::findValue(*key, name);
+    std::optional<RegistryValue> value = RegistryText::findValue(*key, name);
     if (!value)
         return make_error_code(RegistryError::ValueNotFound);
-    return *value;
+    return std::move(*value);
 }
 
 bool RegistryKey::valueExists(std::string_view name) const { return readValue(name).ok(); }
