@@ -3,7 +3,6 @@
 // its text differs from the one last seen, so a run parses each hive once however large.
 #include "platform/Registry.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -26,11 +25,14 @@ std::string hivePath(RegistryRoot root) {
 // The last text seen of each hive file and its parsed store. Comparing the bytes costs far
 // less than parsing them again, and keys written by another process are still seen.
 struct ParsedHive {
+    std::string path;  // of the file; another machine folder is another hive
     std::string text;
     std::shared_ptr<RegistryText> store;
 };
 std::mutex cacheMutex;
-std::map<std::string, ParsedHive> cache;
+ParsedHive cache[2];  // one per root
+
+ParsedHive& cachedHive(RegistryRoot root) { return cache[root == RegistryRoot::LocalMachine ? 0 : 1]; }
 
 // The store of `text`, parsed unless it is the text last seen. `forWrite` takes the store
 // out of the cache, so that a change that then fails cannot leave a wrong store there.
@@ -38,12 +40,12 @@ std::shared_ptr<RegistryText> storeOf(const std::string& path, const std::string
                                       bool forWrite) {
     {
         std::lock_guard lock(cacheMutex);
-        auto it = cache.find(path);
-        if (it != cache.end() && it->second.text == text) {
+        ParsedHive& hive = cachedHive(root);
+        if (hive.store && hive.path == path && hive.text == text) {
             if (!forWrite)
-                return it->second.store;
-            std::shared_ptr<RegistryText> store = std::move(it->second.store);
-            cache.erase(it);
+                return hive.store;
+            std::shared_ptr<RegistryText> store = std::move(hive.store);
+            hive = {};
             if (store.use_count() == 1)
                 return store;  // no reader holds it; else it is parsed anew below
         }
@@ -54,14 +56,14 @@ std::shared_ptr<RegistryText> storeOf(const std::string& path, const std::string
     auto store = std::make_shared<RegistryText>(std::move(*parsed));
     if (!forWrite) {
         std::lock_guard lock(cacheMutex);
-        cache[path] = {text, store};
+        cachedHive(root) = {path, text, store};
     }
     return store;
 }
 
-void remember(const std::string& path, std::string text, std::shared_ptr<RegistryText> store) {
+void remember(RegistryRoot root, const std::string& path, std::string text, std::shared_ptr<RegistryText> store) {
     std::lock_guard lock(cacheMutex);
-    cache[path] = {std::move(text), std::move(store)};
+    cachedHive(root) = {path, std::move(text), std::move(store)};
 }
 
 // The store of a root; a missing file is an empty store.
@@ -96,7 +98,7 @@ std::error_code updateHive(RegistryRoot root, const std::function<std::error_cod
         return std::error_code{};
     });
     if (!error && store)
-        remember(path, std::move(written), std::move(store));
+        remember(root, path, std::move(written), std::move(store));
     return error;
 }
 
