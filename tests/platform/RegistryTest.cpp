@@ -199,6 +199,18 @@ TEST_F(Registry, RewriteChangesOnlyTheLinesOfWhatItSets) {
               "[HKEY_CURRENT_USER\\Alpha]\r\n\"old\"=\"1\"\r\n\"new\"=\"2\"\r\n");
 }
 
+TEST_F(Registry, ParentWithoutHeaderGetsOneWhenAValueIsSet) {
+    testsupport::TempMachine::writeFile(hklm(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A\\B\\C]\n\"x\"=\"1\"");
+    auto b = RegistryKey::open(RegistryRoot::LocalMachine, "a\\b");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->path(), "A\\B");  // the spelling of the key below it
+    EXPECT_TRUE(b->values()->empty());
+    ASSERT_FALSE(b->setString("y", "2"));
+    EXPECT_EQ(readFile(hklm()), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A\\B]\n\"y\"=\"2\"\n\n"
+                                "[HKEY_LOCAL_MACHINE\\A\\B\\C]\n\"x\"=\"1\"");
+    EXPECT_EQ(*RegistryKey::open(RegistryRoot::LocalMachine, "A\\B\\C")->readString("X"), "1");
+}
+
 TEST_F(Registry, KeyWrittenTwiceIsOneKey) {
     testsupport::TempMachine::writeFile(hklm(),
                                         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\"1\"\n\"y\"=\"1\"\n\n"
