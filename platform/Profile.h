@@ -18,7 +18,10 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view fileWinPath);
 // Replaces the value of an existing key in place, adds a missing key at the end of its
 // section and a missing section at the end of the file, creates a missing file; every other
-// line stays as it was. Atomic and serialised. A read-only file is not written.
+// line stays as it was. Atomic and serialised; a symbolic link is written where it points, a
+// writable file in a folder that is not is written in place; nothing is left beside the
+// file. A read-only file is not written. A file that begins with the UTF-8 byte order mark
+// is read and written as UTF-8.
 std::error_code writePrivateProfileString(std::string_view section, std::string_view key,
                                           std::string_view value, std::string_view fileWinPath);
 
