@@ -1,4 +1,5 @@
-// A machine folder of the fuzz run's own, made once per process and removed at its end:
+// A machine folder of the fuzz run's own, made once per process under TMPDIR (which
+// scripts/fuzz.sh removes; libFuzzer may end the process without running exit handlers):
 // every drive lies inside it, so nothing a fuzz input names can reach the real file system
 // or start a program that exists.
 #pragma once

@@ -18,6 +18,10 @@ mkdir -p "$build/fuzz-findings"
 # Absolute paths: a target may change its current folder.
 build=$(cd "$build" && pwd)
 seeds=$PWD/fuzz/corpus
+# The targets lay out their machine folders under TMPDIR; libFuzzer ends without cleaning up.
+export TMPDIR
+TMPDIR=$(mktemp -d)
+trap 'rm -rf "$TMPDIR"' EXIT
 for target in "${targets[@]}"; do
   binary="$build/fuzz/$target"
   if [ ! -x "$binary" ]; then
