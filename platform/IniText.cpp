@@ -24,6 +24,8 @@ std::optional<std::string_view> headerName(std::string_view line) {
         return std::nullopt;
     line.remove_prefix(1);
     size_t close = line.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;  // "[name" without its bracket is no header
     return trim(line.substr(0, close));
 }
 
@@ -40,9 +42,18 @@ std::optional<std::string_view> keyName(std::string_view line) {
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// A text as the Windows calls take it: up to its first NUL.
+std::string_view upToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
 } // namespace
 
 IniText::IniText(std::string_view bytes) {
+    if (bytes.starts_with(Utf8Mark)) {
+        utf8_ = true;
+        bytes.remove_prefix(Utf8Mark.size());
+    }
     bool endSeen = false;
     size_t pos = 0;
     while (pos < bytes.size()) {
@@ -66,7 +77,7 @@ std::optional<size_t> IniText::findSection(std::string_view section) const {
     std::string_view wanted = trim(section);
     for (size_t i = 0; i < lines_.size(); ++i) {
         auto name = headerName(lines_[i].content);
-        if (name && sameText(*name, wanted))
+        if (name && sameText(fromFile(*name), wanted))
             return i;
     }
     return std::nullopt;
@@ -85,7 +96,7 @@ std::optional<size_t> IniText::findKey(size_t header, std::string_view key) cons
     std::string_view wanted = trim(key);
     for (size_t i = header + 1; i < lines_.size() && !headerName(lines_[i].content); ++i) {
         auto name = keyName(lines_[i].content);
-        if (name && sameText(*name, wanted))
+        if (name && sameText(fromFile(*name), wanted))
             return i;
     }
     return std::nullopt;
@@ -99,35 +110,38 @@ std::optional<std::string> IniText::value(std::string_view section, std::string_
     if (!line)
         return std::nullopt;
     std::string_view content = lines_[*line].content;
-    std::string_view v = trim(content.substr(content.find('=') + 1));
-    // Windows takes away one pair of quotation marks, and only a pair.
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+    std::string_view v = trim(upToNul(content.substr(content.find('=') + 1)));
+    // Windows takes away one pair of quotation marks, double or single, and only a pair.
+    if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\''))
         v = v.substr(1, v.size() - 2);
-    return std::string(v);
+    return fromFile(v);
 }
 
 std::error_code IniText::setValue(std::string_view section, std::string_view key, std::string_view value) {
+    section = upToNul(section);
+    key = upToNul(key);
+    value = upToNul(value);
     std::string_view sectionName = trim(section), keyText = trim(key);
     if (hasLineBreak(section) || sectionName.find(']') != std::string_view::npos || hasLineBreak(key) ||
         keyText.empty() || keyText.find('=') != std::string_view::npos || keyText.front() == ';' ||
         keyText.front() == '[' || hasLineBreak(value))
         return std::make_error_code(std::errc::invalid_argument);
 
-    std::string newLine = std::string(keyText) + "=" + std::string(value);
+    std::string newLine = toFile(keyText) + "=" + toFile(value);
     auto header = findSection(sectionName);
     if (!header) {
         if (!lines_.empty() && lines_.back().end.empty())
             lines_.back().end = lineEnd_;
         if (!lines_.empty() && !trim(lines_.back().content).empty())
             lines_.push_back({"", lineEnd_});  // a blank line sets the new section apart
-        lines_.push_back({"[" + std::string(sectionName) + "]", lineEnd_});
+        lines_.push_back({"[" + toFile(sectionName) + "]", lineEnd_});
         lines_.push_back({newLine, lineEnd_});
         return {};
     }
     if (auto line = findKey(*header, keyText)) {
         std::string& content = lines_[*line].content;
         content.resize(content.find('=') + 1);  // the key keeps its own spelling
-        content += value;
+        content += toFile(value);
         return {};
     }
     size_t at = sectionEnd(*header);
@@ -137,8 +151,16 @@ std::error_code IniText::setValue(std::string_view section, std::string_view key
     return {};
 }
 
+std::string IniText::fromFile(std::string_view text) const {
+    return utf8_ ? fromUtf8(text) : std::string(text);
+}
+
+std::string IniText::toFile(std::string_view text) const {
+    return utf8_ ? toUtf8(text) : std::string(text);
+}
+
 std::string IniText::text() const {
-    std::string out;
+    std::string out(utf8_ ? Utf8Mark : "");
     for (const Line& line : lines_) {
         out += line.content;
         out += line.end;

@@ -49,9 +49,12 @@ Result<std::string> RegistryKey::readString(std::string_view name) const {
     Result<RegistryValue> value = readValue(name);
     if (!value)
         return value.error();
+    const std::string& data = value->data;
+    // A value without data reads as an empty string whatever its type, as on Windows.
+    if (data.empty())
+        return std::string();
     if (value->type != regString && value->type != regExpandString)
         return make_error_code(RegistryError::WrongType);
-    const std::string& data = value->data;
     return data.substr(0, data.find('\0'));
 }
 

@@ -59,7 +59,8 @@ public:
 
     bool valueExists(std::string_view name) const;
     // The text of a string value (regString or regExpandString) up to its terminating zero;
-    // "" for one without data. RegistryError::WrongType for a value of another type.
+    // "" for a value without data of any type. RegistryError::WrongType for a value of
+    // another type.
     Result<std::string> readString(std::string_view name) const;
     Result<RegistryValue> readValue(std::string_view name) const;
     // The values in their stored order.

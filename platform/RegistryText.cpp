@@ -1,6 +1,8 @@
 // REGEDIT4 text of one registry root, parsed into keys and values and written back.
 #include "RegistryText.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "CodePage.h"
@@ -12,20 +14,21 @@ namespace {
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
 }
 
+// The lines of a text, each with its line end ("\n" or "\r\n", none for a last line
+// without one).
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t stop = text.find('\n', pos);
-        if (stop == std::string_view::npos)
-            stop = text.size();
-        lines.push_back(trim(text.substr(pos, stop - pos)));
-        pos = stop + 1;
+        stop = stop == std::string_view::npos ? text.size() : stop + 1;
+        lines.push_back(text.substr(pos, stop - pos));
+        pos = stop;
     }
     return lines;
 }
@@ -146,29 +149,6 @@ std::optional<RegistryValue> parseData(std::string name, std::string_view data) 
     return v;
 }
 
-// A value line ("name"=data or @=data), hex data possibly continued with "\" at line ends.
-std::optional<RegistryValue> parseValueLine(const std::vector<std::string_view>& lines, size_t& i) {
-    std::string_view line = lines[i];
-    std::string name;
-    if (line.front() == '@') {
-        line.remove_prefix(1);
-    } else {
-        auto quoted = parseQuoted(line);
-        if (!quoted)
-            return std::nullopt;
-        name = std::move(*quoted);
-    }
-    line = trim(line);
-    if (line.empty() || line.front() != '=')
-        return std::nullopt;
-    std::string data(trim(line.substr(1)));
-    while (!data.empty() && data.back() == '\\' && startsWithText(data, "hex") && i + 1 < lines.size()) {
-        data.pop_back();
-        data += lines[++i];
-    }
-    return parseData(std::move(name), data);
-}
-
 std::string hexBytes(std::string_view bytes) {
     std::string out;
     char buf[4];
@@ -209,7 +189,104 @@ bool isBelow(std::string_view path, std::string_view parent) {
                               sameText(path.substr(0, parent.size()), parent));
 }
 
+// A value line ("name"=data or @=data), hex data possibly continued with "\" at line ends;
+// `i` moves to the value's last line.
+std::optional<RegistryValue> parseValueLine(const std::vector<std::string_view>& lines, size_t& i) {
+    std::string_view line = trim(lines[i]);
+    std::string name;
+    if (line.front() == '@') {
+        line.remove_prefix(1);
+    } else {
+        auto quoted = parseQuoted(line);
+        if (!quoted)
+            return std::nullopt;
+        name = std::move(*quoted);
+    }
+    line = trim(line);
+    if (line.empty() || line.front() != '=')
+        return std::nullopt;
+    std::string data(trim(line.substr(1)));
+    while (!data.empty() && data.back() == '\\' && startsWithText(data, "hex") && i + 1 < lines.size()) {
+        data.pop_back();
+        data += trim(lines[++i]);
+    }
+    return parseData(std::move(name), data);
+}
+
+std::string_view lineEndOf(std::string_view raw) {
+    if (raw.ends_with("\r\n"))
+        return "\r\n";
+    if (raw.ends_with("\n"))
+        return "\n";
+    return "";
+}
+
+// The last line of a piece of text, without its end, is blank.
+bool endsWithBlankLine(std::string_view piece) {
+    if (piece.ends_with('\n'))
+        piece.remove_suffix(1);
+    size_t start = piece.rfind('\n');
+    return trim(start == std::string_view::npos ? piece : piece.substr(start + 1)).empty();
+}
+
+// The value that the line(s) of an item hold.
+std::optional<RegistryValue> decodeValue(std::string_view raw) {
+    auto lines = splitLines(raw);
+    size_t i = 0;
+    return parseValueLine(lines, i);
+}
+
+// The name of a value line, decoded only as far as the name.
+std::optional<std::string> valueName(std::string_view raw) {
+    raw = trim(raw.substr(0, raw.find('\n')));
+    if (raw.starts_with('@'))
+        return std::string();
+    return parseQuoted(raw);
+}
+
 } // namespace
+
+size_t RegistryText::NoCaseHash::operator()(std::string_view s) const {
+    // Every key of a hive is hashed when it is parsed: the letter case table is looked up here.
+    static const std::array<unsigned char, 256> upper = [] {
+        std::array<unsigned char, 256> table{};
+        for (size_t c = 0; c < table.size(); ++c)
+            table[c] = static_cast<unsigned char>(upperChar(static_cast<char>(c)));
+        return table;
+    }();
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a of the upper-case text
+    for (char c : s) {
+        hash ^= upper[static_cast<unsigned char>(c)];
+        hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
+bool RegistryText::NoCaseEqual::operator()(std::string_view a, std::string_view b) const { return sameText(a, b); }
+
+std::vector<RegistryValue> RegistryText::Key::values() const {
+    std::vector<RegistryValue> out;
+    for (const Key* block = this; block; block = block->more) {
+        for (const Item& item : block->items) {
+            if (!item.value)
+                continue;
+            auto value = decodeValue(item.raw);
+            if (!value)
+                continue;  // checked when parsed: cannot happen
+            auto same = std::find_if(out.begin(), out.end(),
+                                     [&](const RegistryValue& v) { return sameText(v.name, value->name); });
+            if (same == out.end()) {
+                out.push_back(std::move(*value));
+            } else {
+                same->type = value->type;
+                same->data = std::move(value->data);
+            }
+        }
+    }
+    return out;
+}
+
+RegistryText::RegistryText(std::string rootName) : root_(std::move(rootName)), preamble_("REGEDIT4\n\n") {}
 
 std::optional<std::string> RegistryText::normalisePath(std::string_view path) {
     while (!path.empty() && path.front() == '\\')
@@ -221,109 +298,235 @@ std::optional<std::string> RegistryText::normalisePath(std::string_view path) {
     return std::string(path);
 }
 
-std::optional<RegistryText> RegistryText::parse(std::string_view text, std::string rootName) {
+std::string_view RegistryText::keep(std::string text) {
+    made_.push_back(std::move(text));
+    return made_.back();
+}
+
+std::optional<RegistryText> RegistryText::parse(std::string_view bytes, std::string rootName) {
     RegistryText store(std::move(rootName));
-    auto lines = splitLines(text);
-    if (text.empty())
+    if (bytes.empty())
         return store;  // an empty file holds no keys yet
+    store.source_ = std::make_shared<const std::string>(bytes);
+    const std::string_view text = *store.source_;
+    auto lines = splitLines(text);
     size_t i = 0;
-    while (i < lines.size() && lines[i].empty())
+    while (i < lines.size() && trim(lines[i]).empty())
         ++i;
-    if (i == lines.size() || lines[i] != "REGEDIT4")
+    if (i == lines.size() || trim(lines[i]) != "REGEDIT4")
         return std::nullopt;
-    Key* key = nullptr;
-    bool atRoot = false;
+    if (!lineEndOf(lines[i]).empty())
+        store.lineEnd_ = std::string(lineEndOf(lines[i]));
+    store.index_.reserve(lines.size() / 3);
+    const std::string rootPrefix = store.root_ + "\\";
+    // Everything up to here, and the blank and comment lines that follow, precede all keys.
+    size_t preambleEnd = static_cast<size_t>(lines[i].data() + lines[i].size() - text.data());
+    Key* key = nullptr;  // the key whose lines these are; a root key is not indexed
     for (++i; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        if (line.empty() || line.front() == ';')
+        std::string_view line = trim(lines[i]);
+        if (line.empty() || line.front() == ';') {
+            if (key)
+                key->items.push_back({lines[i], false});
+            else
+                preambleEnd += lines[i].size();
             continue;
+        }
         if (line.front() == '[') {
             if (line.back() != ']')
                 return std::nullopt;
             std::string_view full = line.substr(1, line.size() - 2);
-            atRoot = sameText(full, store.root_);
-            if (atRoot)
+            if (sameText(full, store.root_)) {
+                key = &store.storage_.emplace_back();
+                key->header = lines[i];
+                store.keys_.push_back(key);
                 continue;
-            if (!startsWithText(full, store.root_ + "\\"))
+            }
+            if (!startsWithText(full, rootPrefix))
                 return std::nullopt;
-            auto path = normalisePath(full.substr(store.root_.size() + 1));
-            if (!path || path->empty())
+            std::string_view path = full.substr(rootPrefix.size());
+            while (!path.empty() && path.front() == '\\')
+                path.remove_prefix(1);
+            while (!path.empty() && path.back() == '\\')
+                path.remove_suffix(1);
+            if (path.empty() || path.find("\\\\") != std::string_view::npos)
                 return std::nullopt;
-            key = &store.createKey(*path);
+            // Parents that have no header of their own exist through this key.
+            size_t missingFrom = path.size();
+            for (size_t cut = path.rfind('\\'); cut != std::string_view::npos && cut > 0;
+                 cut = path.rfind('\\', cut - 1)) {
+                if (store.index_.count(path.substr(0, cut)))
+                    break;
+                missingFrom = cut;
+            }
+            for (size_t cut = missingFrom; cut < path.size(); cut = path.find('\\', cut + 1)) {
+                store.insertKey(store.keys_.size(), path.substr(0, cut), true);
+                if (path.find('\\', cut + 1) == std::string_view::npos)
+                    break;
+            }
+            key = &store.storage_.emplace_back();
+            key->path = path;
+            key->header = lines[i];
+            store.keys_.push_back(key);
+            Key*& indexed = store.index_[path];
+            if (indexed && !indexed->implicit) {
+                Key* last = indexed;
+                while (last->more)
+                    last = last->more;
+                last->more = key;  // a key written twice: both parts count, the first is its place
+            } else {
+                indexed = key;
+            }
         } else if (line.front() == '@' || line.front() == '"') {
-            auto value = parseValueLine(lines, i);
-            if (!value || (!key && !atRoot))
+            size_t first = i;
+            if (!parseValueLine(lines, i) || !key)
                 return std::nullopt;
-            if (key)  // values of the root itself have no place here; they are dropped
-                setValue(*key, *value);
+            const char* start = lines[first].data();
+            key->items.push_back({std::string_view(start, lines[i].data() + lines[i].size() - start), true});
         } else {
             return std::nullopt;
         }
     }
+    store.preamble_ = text.substr(0, preambleEnd);
     return store;
 }
 
 std::string RegistryText::text() const {
-    std::string out = "REGEDIT4\n\n";
-    for (const Key& key : keys_) {
-        out += "[" + root_ + "\\" + key.path + "]\n";
-        for (const RegistryValue& v : key.values)
-            out += valueLine(v) + "\n";
-        out += "\n";
+    size_t size = preamble_.size();
+    for (const Key* key : keys_) {
+        size += key->header.size();
+        for (const Item& item : key->items)
+            size += item.raw.size();
+    }
+    std::string out;
+    out.reserve(size);
+    out += preamble_;
+    for (const Key* key : keys_) {
+        out += key->header;
+        for (const Item& item : key->items)
+            out += item.raw;
     }
     return out;
 }
 
 RegistryText::Key* RegistryText::findKey(std::string_view path) {
-    for (Key& key : keys_) {
-        if (sameText(key.path, path))
-            return &key;
+    auto it = index_.find(path);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+const RegistryText::Key* RegistryText::findKey(std::string_view path) const {
+    auto it = index_.find(path);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+size_t RegistryText::indexOf(const Key* key) const {
+    return static_cast<size_t>(std::find(keys_.begin(), keys_.end(), key) - keys_.begin());
+}
+
+RegistryText::Key& RegistryText::insertKey(size_t at, std::string_view path, bool implicit) {
+    Key& key = storage_.emplace_back();
+    key.path = path;
+    key.implicit = implicit;
+    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), &key);
+    index_[key.path] = &key;
+    return key;
+}
+
+std::string_view& RegistryText::textBefore(size_t at) {
+    for (size_t i = at; i-- > 0;) {
+        Key& key = *keys_[i];
+        if (!key.items.empty())
+            return key.items.back().raw;
+        if (!key.header.empty())
+            return key.header;
     }
-    return nullptr;
+    return preamble_;
+}
+
+void RegistryText::endWithLineEnd(std::string_view& piece) {
+    if (!piece.empty() && piece.back() != '\n')
+        piece = keep(std::string(piece) + lineEnd_);
+}
+
+void RegistryText::giveLines(size_t at) {
+    Key& key = *keys_[at];
+    std::string_view& before = textBefore(at);
+    endWithLineEnd(before);
+    // A blank line sets the key apart from the text before and after it.
+    key.header = keep((endsWithBlankLine(before) ? "" : lineEnd_) + "[" + root_ + "\\" + std::string(key.path) + "]" +
+                      lineEnd_);
+    key.items.push_back({keep(lineEnd_), false});
+    key.implicit = false;
 }
 
 RegistryText::Key& RegistryText::createKey(std::string_view path) {
-    std::string made;  // the parent as stored, in the case it was created with
-    size_t parentIndex = 0;
+    Key* parent = nullptr;
     for (size_t start = 0;;) {
         size_t stop = path.find('\\', start);
-        std::string_view part = path.substr(start, stop == std::string_view::npos ? path.size() - start : stop - start);
-        std::string wanted = made.empty() ? std::string(part) : made + "\\" + std::string(part);
-        if (Key* existing = findKey(wanted)) {
-            made = existing->path;
-            parentIndex = static_cast<size_t>(existing - keys_.data());
-        } else {
+        std::string_view wanted = path.substr(0, stop);
+        Key* key = findKey(wanted);
+        if (!key) {
             size_t at = keys_.size();
-            if (!made.empty()) {
-                at = parentIndex + 1;
-                while (at < keys_.size() && isBelow(keys_[at].path, made))
+            if (parent) {
+                at = indexOf(parent) + 1;
+                while (at < keys_.size() && isBelow(keys_[at]->path, parent->path))
                     ++at;
             }
-            keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), Key{wanted, {}});
-            made = wanted;
-            parentIndex = at;
+            // The spelling of the parts that exist is kept.
+            std::string stored(wanted);
+            if (parent)
+                stored.replace(0, parent->path.size(), parent->path);
+            key = &insertKey(at, keep(std::move(stored)), false);
+            giveLines(at);
         }
+        parent = key;
         if (stop == std::string_view::npos)
-            return keys_[parentIndex];
+            return *key;
         start = stop + 1;
     }
 }
 
-RegistryValue* RegistryText::findValue(Key& key, std::string_view name) {
-    for (RegistryValue& v : key.values) {
-        if (sameText(v.name, name))
-            return &v;
+std::optional<RegistryValue> RegistryText::findValue(const Key& key, std::string_view name) {
+    const Item* found = nullptr;
+    for (const Key* block = &key; block; block = block->more) {
+        for (const Item& item : block->items) {
+            if (!item.value)
+                continue;
+            auto itemName = valueName(item.raw);
+            if (itemName && sameText(*itemName, name))
+                found = &item;
+        }
     }
-    return nullptr;
+    if (!found)
+        return std::nullopt;
+    return decodeValue(found->raw);
 }
 
 void RegistryText::setValue(Key& key, const RegistryValue& value) {
-    if (RegistryValue* existing = findValue(key, value.name)) {
-        existing->type = value.type;
-        existing->data = value.data;
-    } else {
-        key.values.push_back(value);
+    Item* existing = nullptr;
+    for (Key* block = &key; block; block = block->more) {
+        for (Item& item : block->items) {
+            if (!item.value)
+                continue;
+            auto itemName = valueName(item.raw);
+            if (itemName && sameText(*itemName, value.name))
+                existing = &item;
+        }
     }
+    if (existing) {
+        auto old = decodeValue(existing->raw);
+        if (old && old->type == value.type && old->data == value.data)
+            return;  // the line keeps its spelling
+        RegistryValue changed{old ? old->name : value.name, value.type, value.data};
+        existing->raw = keep(valueLine(changed) + std::string(lineEndOf(existing->raw)));
+        return;
+    }
+    if (key.implicit)
+        giveLines(indexOf(&key));
+    size_t at = key.items.size();
+    while (at > 0 && !key.items[at - 1].value)
+        --at;
+    endWithLineEnd(at == 0 ? key.header : key.items[at - 1].raw);
+    key.items.insert(key.items.begin() + static_cast<std::ptrdiff_t>(at), Item{keep(valueLine(value) + lineEnd_), true});
 }
 
 } // namespace platform

@@ -1,10 +1,14 @@
-// One registry root as REGEDIT4 text: its keys in file order, each with its values in order.
+// One registry root as REGEDIT4 text, kept line by line: a change rewrites only the lines of
+// the keys and values it sets, every other byte comes back as it was read.
 // Pure: parsing and writing the text, finding and creating keys and values.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Registry.h"
@@ -13,14 +17,36 @@ namespace platform {
 
 class RegistryText {
 public:
-    struct Key {
-        std::string path;  // below the root, e.g. "SOFTWARE\Classes\.kdx"
-        std::vector<RegistryValue> values;
+    // A key: the lines of its header and of its values up to the next header. A key that
+    // exists only as the parent of others written in the file has no lines of its own.
+    class Key {
+    public:
+        std::string_view path;  // below the root, e.g. "SOFTWARE\Classes\.kdx"; lives with the store
+
+        // The values in their stored order; of a name given twice the later data counts.
+        std::vector<RegistryValue> values() const;
+
+    private:
+        friend class RegistryText;
+        struct Item {
+            std::string_view raw;  // the line(s) with their ends, as read or as made
+            bool value = false;    // else a blank or comment line
+        };
+        bool implicit = false;    // no header line in the text
+        std::string_view header;  // the header line with its end
+        std::vector<Item> items;
+        Key* more = nullptr;      // a later header of the same key, whose values count too
     };
 
     // An empty store of the root named e.g. "HKEY_LOCAL_MACHINE".
-    explicit RegistryText(std::string rootName) : root_(std::move(rootName)) {}
-    // Nothing when the text is no REGEDIT4 text of this root (comments are not kept).
+    explicit RegistryText(std::string rootName);
+    RegistryText(RegistryText&&) = default;
+    RegistryText& operator=(RegistryText&&) = default;
+    RegistryText(const RegistryText&) = delete;
+    RegistryText& operator=(const RegistryText&) = delete;
+
+    // Nothing when the text is no REGEDIT4 text of this root. Time linear in the text: the
+    // lines stay in one copy of it, and values are decoded when asked for.
     static std::optional<RegistryText> parse(std::string_view text, std::string rootName);
     std::string text() const;
 
@@ -29,15 +55,40 @@ public:
     static std::optional<std::string> normalisePath(std::string_view path);
 
     Key* findKey(std::string_view path);  // path normalised
-    // Creates missing parents too; a new key goes after its parent's last descendant.
+    const Key* findKey(std::string_view path) const;
+    // Creates missing parents too; a new key goes after its parent's last descendant. A
+    // parent that exists only through the keys below it gets no line of its own.
     Key& createKey(std::string_view path);
-    static RegistryValue* findValue(Key& key, std::string_view name);
-    // Replaces a value of the same name (which keeps its place and spelling) or adds it.
-    static void setValue(Key& key, const RegistryValue& value);
+    // The value of a name (the last one when a name is given twice).
+    static std::optional<RegistryValue> findValue(const Key& key, std::string_view name);
+    // Replaces a value of the same name (its line is rewritten in place, its name keeps its
+    // spelling; equal data leaves the line as it is) or adds it after the key's last value.
+    void setValue(Key& key, const RegistryValue& value);
 
 private:
+    using Item = Key::Item;
+    struct NoCaseHash {
+        size_t operator()(std::string_view s) const;
+    };
+    struct NoCaseEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
+    std::string_view keep(std::string text);  // text that lives as long as the store
+    size_t indexOf(const Key* key) const;
+    Key& insertKey(size_t at, std::string_view path, bool implicit);
+    void giveLines(size_t at);                     // an implicit key gets its header line
+    std::string_view& textBefore(size_t at);       // the last piece of text before key `at`
+    void endWithLineEnd(std::string_view& piece);
+
     std::string root_;
-    std::vector<Key> keys_;
+    std::string lineEnd_ = "\n";  // of the lines this store adds: the file's own
+    std::shared_ptr<const std::string> source_;  // the parsed text, which the lines view
+    std::deque<std::string> made_;               // text of the lines this store made
+    std::deque<Key> storage_;                    // the keys, at addresses that stay
+    std::string_view preamble_;                  // "REGEDIT4" and what precedes the first header
+    std::vector<Key*> keys_;                     // in text order; root keys are not indexed
+    std::unordered_map<std::string_view, Key*, NoCaseHash, NoCaseEqual> index_;
 };
 
 } // namespace platform

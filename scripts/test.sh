@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (plain, and with the address and
-# undefined-behaviour sanitizers) and runs every test in both builds.
+# undefined-behaviour sanitizers) and runs every test in both builds; then builds the fuzz
+# targets with clang and runs each a few seconds, so that a new parser fault fails here too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,3 +13,8 @@ for config in build:OFF build-asan:ON; do
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" </dev/null)
 done
+# The parsers of outside input, fuzzed briefly; scripts/fuzz.sh runs them longer on request.
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVANA_FUZZ=ON -DORVANA_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz
+bash scripts/fuzz.sh build-fuzz 4

@@ -145,9 +145,11 @@ void RegisterExplorerRegistry(const std::string& prefix) {
     SetString(hklm, "SOFTWARE\\Classes\\kdxfile\\Shell\\open\\command", "", prefix + "data\\orv32.exe %1");
 }
 
-// The text of a string value as the registry reads it: up to its terminating zero, "" without
-// data. A value of another type cannot be read as a string.
+// The text of a string value as the registry reads it: up to its terminating zero, "" for a
+// value without data of any type. A value of another type with data cannot be read as a string.
 std::string StringOf(const platform::RegistryValue& value) {
+    if (value.data.empty())
+        return {};
     if (value.type != platform::regString && value.type != platform::regExpandString)
         throw ERegistryException("TYPE value " + value.name + " is no string");
     return value.data.substr(0, value.data.find('\0'));
@@ -206,11 +208,18 @@ void RegisterDescriptorType(const std::string& drive, const std::string& root,
     const std::string prefix = drive + ":" + root;
     RegisterExplorerIni(windowsDir, prefix);
     RegisterNetscapeIni(windowsDir, prefix);
-    try {
-        RegisterExplorerRegistry(prefix);
-        RegisterNetscapeRegistry(prefix);
-    } catch (const ERegistryException&) {
+    // Block 3 writes only to HKEY_LOCAL_MACHINE: a machine hive that cannot be parsed must
+    // not cost the user's hive its entries. An error of block 4 ends the registry part, as
+    // its TYPE scan is the last step; the message is shown once.
+    bool failed = false;
+    for (auto* block : {&RegisterExplorerRegistry, &RegisterNetscapeRegistry}) {
+        try {
+            block(prefix);
+        } catch (const ERegistryException&) {
+            failed = true;
+        }
+    }
+    if (failed)
         platform::messageBox(platform::fromUtf8("Problém při zápisu do registrů Windows"),
                              "Chyba", platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::None);
-    }
 }

@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +23,16 @@ public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
     ~Fd() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -55,22 +68,143 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// Writes `text` to a fresh file beside `path` and renames it over `path`.
-std::error_code replaceFile(const std::string& path, const std::string& text, std::optional<mode_t> mode) {
+// The file a path names, its symbolic links followed, so that a write through a link
+// changes the file that others share; a missing file is named by the path it would have.
+std::optional<std::string> resolveLinks(std::string path, std::error_code& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                return path;
+            error = lastError();
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return path;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) {
+            error = lastError();
+            return std::nullopt;
+        }
+        target.resize(static_cast<size_t>(n));
+        path = (!target.empty() && target.front() == '/') ? target : folderOf(path) + "/" + target;
+    }
+    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return std::nullopt;
+}
+
+// The exclusive lock of one file's writers, kept on the file itself, so nothing is left
+// beside it. A writer that replaced the file leaves the lock on the old one; whoever then
+// gets it sees that the name holds another file and locks that one. A missing file is
+// created under a lock on its folder.
+class WriterLock {
+public:
+    std::error_code acquire(const std::string& path) {
+        for (;;) {
+            // Non-blocking: a pipe of that name must not stop the writer.
+            Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+            bool onFolder = fd.get() < 0 && errno == ENOENT;
+            if (fd.get() < 0 && !onFolder)
+                return lastError();
+            if (onFolder)
+                fd = Fd(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (fd.get() < 0)
+                return lastError();
+            while (::flock(fd.get(), LOCK_EX) != 0) {
+                if (errno != EINTR)
+                    return lastError();
+            }
+            struct stat held {}, named {};
+            bool missing = ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
+            if (onFolder ? missing
+                         : (::fstat(fd.get(), &held) == 0 && !missing && held.st_dev == named.st_dev &&
+                            held.st_ino == named.st_ino)) {
+                fd_ = std::move(fd);
+                exists_ = !onFolder;
+                return {};
+            }
+        }  // the name changed while we waited: lock what it names now
+    }
+    // The locked file, positioned anywhere; -1 when the file is missing.
+    int file() const { return exists_ ? fd_.get() : -1; }
+
+private:
+    Fd fd_;
+    bool exists_ = false;
+};
+
+std::optional<std::string> readAll(int fd, std::error_code& error) {
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        text.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = lastError();
+            return std::nullopt;
+        }
+        if (n == 0)
+            return text;
+        text.append(buffer, static_cast<size_t>(n));
+        at += n;
+    }
+}
+
+bool isTempName(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix))
+        return false;
+    name.remove_prefix(prefix.size());
+    size_t dot = name.find('.');
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dot != std::string_view::npos && digits(name.substr(0, dot)) && digits(name.substr(dot + 1));
+}
+
+std::string tempPrefix(const std::string& path) { return "." + nameOf(path) + ".new."; }
+
+// Temporary files of this file that a killed writer left: under the writers' lock no other
+// writer of this file is at work, so every one there is stale.
+void removeStaleTemps(const std::string& path) {
+    std::string folder = folderOf(path), prefix = tempPrefix(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;  // nothing found is nothing to clean; the write itself will tell
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        if (isTempName(entry->d_name, prefix))
+            stale.push_back(folder + "/" + entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale)
+        ::unlink(name.c_str());
+}
+
+// Writes `text` to a fresh file beside `path` and renames it over `path`. Fails with
+// the error of the temporary file when the folder does not let us make one.
+std::error_code replaceFile(const std::string& path, const std::string& text, const struct stat* old) {
     static std::atomic<unsigned> counter{0};
     std::string folder = folderOf(path);
     std::string temp;
     int raw = -1;
     for (int attempt = 0; raw < 0; ++attempt) {
-        temp = folder + "/." + nameOf(path) + ".new." + std::to_string(::getpid()) + "." +
-               std::to_string(counter++);
+        temp = folder + "/" + tempPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++);
         // 0666 lets the umask decide for a new file, as for any file the program creates.
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw < 0 && (errno != EEXIST || attempt > 100))
             return lastError();
     }
     Fd fd(raw);
-    bool ok = writeAll(fd.get(), text) && (!mode || ::fchmod(fd.get(), *mode) == 0) && ::fsync(fd.get()) == 0;
+    if (old && ::geteuid() == 0 && ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
+        // Only root can give the file back its owner; a failure leaves it root's, still whole.
+    }
+    bool ok = writeAll(fd.get(), text) && (!old || ::fchmod(fd.get(), old->st_mode & 07777) == 0) &&
+              ::fsync(fd.get()) == 0;
     std::error_code error = ok ? std::error_code{} : lastError();
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
         error = lastError();
@@ -80,6 +214,18 @@ std::error_code replaceFile(const std::string& path, const std::string& text, st
     }
     // The folder is not synced: after a crash the name then holds the old or the new text,
     // both whole, which is all that is promised, and a write stays one sync long.
+    return {};
+}
+
+// The way Windows writes: into the file itself. For a writable file in a folder the user
+// cannot write; the writers' lock still serialises it, but a crash may leave it torn.
+std::error_code rewriteInPlace(const std::string& path, const std::string& text) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0)
+        return lastError();
+    if (!writeAll(fd.get(), text) || ::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0 ||
+        ::fsync(fd.get()) != 0)
+        return lastError();
     return {};
 }
 
@@ -132,35 +278,39 @@ std::optional<std::string> readWholeFile(const std::string& linuxPath, std::erro
 }
 
 std::error_code updateFile(const std::string& linuxPath, const TextEdit& edit) {
-    std::string lockPath = folderOf(linuxPath) + "/." + nameOf(linuxPath) + ".lock";
-    // The lock file stays: removing it would let two writers lock different files.
-    Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (lock.get() < 0)
-        return lastError();
-    while (::flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return lastError();
-    }  // the lock goes with the descriptor
+    std::error_code error;
+    std::optional<std::string> target = resolveLinks(linuxPath, error);
+    if (!target)
+        return error;
+    WriterLock lock;
+    if (std::error_code locked = lock.acquire(*target))
+        return locked;
 
     struct stat st {};
-    std::optional<mode_t> mode;
-    if (::stat(linuxPath.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
+    std::optional<std::string> text;
+    if (lock.file() >= 0) {
+        if (::fstat(lock.file(), &st) != 0)
+            return lastError();
+        if (S_ISDIR(st.st_mode))
             return std::make_error_code(std::errc::is_a_directory);
+        if (!S_ISREG(st.st_mode))
+            return std::make_error_code(std::errc::invalid_argument);
         // Root could write it, but a read-only file is the user's word that it stays.
-        if (!(st.st_mode & S_IWUSR))
+        if (!(st.st_mode & S_IWUSR) || ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)
             return std::make_error_code(std::errc::permission_denied);
-        mode = st.st_mode & 07777;
+        text = readAll(lock.file(), error);
+        if (!text)
+            return error;
     }
-    std::error_code error;
-    std::optional<std::string> text = readWholeFile(linuxPath, error);
-    if (!text && error != std::errc::no_such_file_or_directory)
-        return error;
+    removeStaleTemps(*target);
     if (std::error_code edited = edit(text))
         return edited;
     if (!text)
         return {};
-    return replaceFile(linuxPath, *text, mode);
+    error = replaceFile(*target, *text, lock.file() >= 0 ? &st : nullptr);
+    if ((error == std::errc::permission_denied || error == std::errc::operation_not_permitted) && lock.file() >= 0)
+        return rewriteInPlace(*target, *text);
+    return error;
 }
 
 } // namespace platform::posix

@@ -20,11 +20,14 @@ constexpr size_t MaxTextFileSize = 4 * 1024 * 1024;
 // an error too.
 std::optional<std::string> readWholeFile(const std::string& linuxPath, std::error_code& error);
 
-// Locks `linuxPath` against other writers (flock on a lock file beside it), reads it (nothing
-// when missing) and lets `edit` change the text; when `edit` returns no error, the new text
-// goes to a new file in the same folder which is renamed over the old one (keeping its
-// permissions). A file whose owner write bit is clear is not written, also for root:
-// permission_denied.
+// Locks `linuxPath` against other writers, reads it (nothing when missing) and lets `edit`
+// change the text; when `edit` returns no error, the new text goes to a new file in the same
+// folder which is renamed over the old one (keeping its permissions). A symbolic link is
+// followed: the file it points to is written, the link stays. The lock is held on the file
+// itself (on its folder while it is missing), and temporary files a killed writer left are
+// removed, so nothing stays beside the file. A writable file in a folder that does not let
+// us make a file is rewritten in place, under the same lock. A file whose owner write bit is
+// clear, or that the user may not write, is not written, also for root: permission_denied.
 using TextEdit = std::function<std::error_code(std::optional<std::string>& text)>;
 std::error_code updateFile(const std::string& linuxPath, const TextEdit& edit);
 

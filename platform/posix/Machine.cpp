@@ -232,6 +232,13 @@ std::optional<std::string> toLinuxPath(std::string_view winPath) {
         base = *folder;
         appendComponents(path, comps);
     } else {
+        // Taken in the current folder as its drive sees it, so that ".." stops at that
+        // drive's root, as on Windows, instead of climbing out of the drive's folder.
+        // A current folder that no drive holds keeps the Linux folders above it.
+        const std::string here = toWindowsPath(currentFolder());
+        std::optional<std::string> hereMapped = toLinuxPath(here);  // "X:\..." maps without coming back here
+        if (hereMapped && realPathOfMaybeMissing(*hereMapped) == realPathOfMaybeMissing(currentFolder()))
+            return toLinuxPath(winpath::includeTrailingBackslash(here) + std::string(winPath));
         base.assign(1, '/');  // not = "/": a false -Wrestrict of GCC 12 at -O2
         appendComponents(currentFolder(), comps);
         appendComponents(path, comps);

@@ -10,7 +10,8 @@ namespace platform {
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, size_t bufferSize,
                                     std::string_view fileWinPath) {
-    std::string result(defaultValue);
+    // The default loses its trailing blanks, as the Windows call documents.
+    std::string result(defaultValue.substr(0, defaultValue.find_last_not_of(" \t") + 1));
     if (auto path = toLinuxPath(fileWinPath)) {
         std::error_code error;
         // A file that cannot be read counts as missing, as on Windows.

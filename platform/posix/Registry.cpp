@@ -1,6 +1,10 @@
 // The registry on Linux: hklm.reg and hkcu.reg in the machine folder, REGEDIT4 text,
-// read anew at each call and written atomically under a lock.
+// read anew at each call and written atomically under a lock. A hive is parsed only when
+// its text differs from the one last seen, so a run parses each hive once however large.
 #include "platform/Registry.h"
+
+#include <memory>
+#include <mutex>
 
 #include "platform/Machine.h"
 #include "platform/RegistryText.h"
@@ -18,32 +22,84 @@ std::string hivePath(RegistryRoot root) {
     return machineFolder() + (root == RegistryRoot::LocalMachine ? "/hklm.reg" : "/hkcu.reg");
 }
 
+// The last text seen of each hive file and its parsed store. Comparing the bytes costs far
+// less than parsing them again, and keys written by another process are still seen.
+struct ParsedHive {
+    std::string path;  // of the file; another machine folder is another hive
+    std::string text;
+    std::shared_ptr<RegistryText> store;
+};
+std::mutex cacheMutex;
+ParsedHive cache[2];  // one per root
+
+ParsedHive& cachedHive(RegistryRoot root) { return cache[root == RegistryRoot::LocalMachine ? 0 : 1]; }
+
+// The store of `text`, parsed unless it is the text last seen. `forWrite` takes the store
+// out of the cache, so that a change that then fails cannot leave a wrong store there.
+std::shared_ptr<RegistryText> storeOf(const std::string& path, const std::string& text, RegistryRoot root,
+                                      bool forWrite) {
+    {
+        std::lock_guard lock(cacheMutex);
+        ParsedHive& hive = cachedHive(root);
+        if (hive.store && hive.path == path && hive.text == text) {
+            if (!forWrite)
+                return hive.store;
+            std::shared_ptr<RegistryText> store = std::move(hive.store);
+            hive = {};
+            if (store.use_count() == 1)
+                return store;  // no reader holds it; else it is parsed anew below
+        }
+    }
+    auto parsed = RegistryText::parse(text, rootName(root));
+    if (!parsed)
+        return nullptr;
+    auto store = std::make_shared<RegistryText>(std::move(*parsed));
+    if (!forWrite) {
+        std::lock_guard lock(cacheMutex);
+        cachedHive(root) = {path, text, store};
+    }
+    return store;
+}
+
+void remember(RegistryRoot root, const std::string& path, std::string text, std::shared_ptr<RegistryText> store) {
+    std::lock_guard lock(cacheMutex);
+    cachedHive(root) = {path, std::move(text), std::move(store)};
+}
+
 // The store of a root; a missing file is an empty store.
-Result<RegistryText> loadHive(RegistryRoot root) {
+Result<std::shared_ptr<const RegistryText>> loadHive(RegistryRoot root) {
     std::error_code error;
-    auto bytes = posix::readWholeFile(hivePath(root), error);
+    const std::string path = hivePath(root);
+    auto bytes = posix::readWholeFile(path, error);
     if (!bytes) {
         if (error == std::errc::no_such_file_or_directory)
-            return RegistryText(rootName(root));
+            return std::shared_ptr<const RegistryText>(std::make_shared<RegistryText>(rootName(root)));
         return error;
     }
-    auto store = RegistryText::parse(*bytes, rootName(root));
+    auto store = storeOf(path, *bytes, root, false);
     if (!store)
         return make_error_code(RegistryError::Unparsable);
-    return std::move(*store);
+    return std::shared_ptr<const RegistryText>(std::move(store));
 }
 
 // Changes the store under the lock; a file that cannot be parsed is never written.
 std::error_code updateHive(RegistryRoot root, const std::function<std::error_code(RegistryText&)>& change) {
-    return posix::updateFile(hivePath(root), [&](std::optional<std::string>& text) {
-        auto store = text ? RegistryText::parse(*text, rootName(root)) : RegistryText(rootName(root));
+    const std::string path = hivePath(root);
+    std::shared_ptr<RegistryText> store;
+    std::string written;
+    std::error_code error = posix::updateFile(path, [&](std::optional<std::string>& text) {
+        store = text ? storeOf(path, *text, root, true) : std::make_shared<RegistryText>(rootName(root));
         if (!store)
             return make_error_code(RegistryError::Unparsable);
-        if (std::error_code error = change(*store))
-            return error;
+        if (std::error_code changeError = change(*store))
+            return changeError;
         text = store->text();
+        written = *text;
         return std::error_code{};
     });
+    if (!error && store)
+        remember(root, path, std::move(written), std::move(store));
+    return error;
 }
 
 bool validValueName(std::string_view name) { return name.find_first_of("\r\n") == std::string_view::npos; }
@@ -75,13 +131,13 @@ Result<RegistryKey> RegistryKey::open(RegistryRoot root, std::string_view path) 
     auto normal = RegistryText::normalisePath(path);
     if (!normal || normal->empty())
         return make_error_code(RegistryError::InvalidName);
-    Result<RegistryText> store = loadHive(root);
+    auto store = loadHive(root);
     if (!store)
         return store.error();
-    RegistryText::Key* key = store->findKey(*normal);
+    const RegistryText::Key* key = (*store)->findKey(*normal);
     if (!key)
         return make_error_code(RegistryError::KeyNotFound);
-    return RegistryKey(root, key->path);
+    return RegistryKey(root, std::string(key->path));
 }
 
 bool RegistryKey::exists(RegistryRoot root, std::string_view path) { return open(root, path).ok(); }
@@ -93,32 +149,32 @@ std::error_code RegistryKey::setValue(const RegistryValue& value) {
         RegistryText::Key* key = store.findKey(path_);
         if (!key)
             return make_error_code(RegistryError::KeyNotFound);
-        RegistryText::setValue(*key, value);
+        store.setValue(*key, value);
         return std::error_code{};
     });
 }
 
 Result<std::vector<RegistryValue>> RegistryKey::values() const {
-    Result<RegistryText> store = loadHive(root_);
+    auto store = loadHive(root_);
     if (!store)
         return store.error();
-    RegistryText::Key* key = store->findKey(path_);
+    const RegistryText::Key* key = (*store)->findKey(path_);
     if (!key)
         return make_error_code(RegistryError::KeyNotFound);
-    return key->values;
+    return key->values();
 }
 
 Result<RegistryValue> RegistryKey::readValue(std::string_view name) const {
-    Result<RegistryText> store = loadHive(root_);
+    auto store = loadHive(root_);
     if (!store)
         return store.error();
-    RegistryText::Key* key = store->findKey(path_);
+    const RegistryText::Key* key = (*store)->findKey(path_);
     if (!key)
         return make_error_code(RegistryError::KeyNotFound);
-    RegistryValue* value = RegistryText::findValue(*key, name);
+    std::optional<RegistryValue> value = RegistryText::findValue(*key, name);
     if (!value)
         return make_error_code(RegistryError::ValueNotFound);
-    return *value;
+    return std::move(*value);
 }
 
 bool RegistryKey::valueExists(std::string_view name) const { return readValue(name).ok(); }

@@ -42,6 +42,14 @@ TEST(IniText, ReadsValuesByTheWindowsRules) {
         {"first of two keys", "[a]\nk=1\nK=2\n", "a", "k", "1"},
         {"comment is no key", "[a]\n;k=1\n", "a", ";k", std::nullopt},
         {"empty text", "", "a", "k", std::nullopt},
+        {"single quotes", "[a]\nDrive='E'\n", "a", "drive", "E"},
+        {"mixed quotes kept", "[a]\nk='x\"\n", "a", "k", "'x\""},
+        {"header without bracket", "[a]\nk=1\n[b\nk=2\nz=3\n", "b", "z", std::nullopt},
+        {"no header, still the section before", "[a]\n[b\nz=3\n", "a", "z", "3"},
+        {"utf-8 mark skipped", "\xEF\xBB\xBF[Orvana]\nDrive=E\n", "orvana", "drive", "E"},
+        {"utf-8 read as code page 1250", "\xEF\xBB\xBF[a]\n\xC4\x8D\xC3\xA1st=\xC5\xA0\xC3\xADp \xE2\x82\xAC \xD0\xB6\n",
+         "a", "\xC8\xC1ST", "\x8A\xEDp \x80 ?"},
+        {"mark only at the start", "[a]\n\xEF\xBB\xBFk=1\n", "a", "k", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +94,8 @@ TEST(IniText, WritesChangeOnlyTheirLine) {
         {"odd lines kept byte for byte", "garbage line\n\t[a] trailing\n;c=1\nx\t= 1 \n", "a", "x", "2",
          "garbage line\n\t[a] trailing\n;c=1\nx\t=2\n"},
         {"empty value", "[a]\nk=v\n", "a", "k", "", "[a]\nk=\n"},
+        {"utf-8 file stays utf-8", "\xEF\xBB\xBF[a]\nx=1\n", "a", "\xE8", "\x8A", "\xEF\xBB\xBF[a]\nx=1\n\xC4\x8D=\xC5\xA0\n"},
+        {"utf-8 new section", "\xEF\xBB\xBF[a]\n", "\xE8", "k", "v", "\xEF\xBB\xBF[a]\n\n[\xC4\x8D]\nk=v\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +120,15 @@ TEST(IniText, RefusesNamesAndValuesThatWouldBreakTheLines) {
         EXPECT_EQ(ini.setValue(c.section, c.key, c.value), std::errc::invalid_argument);
         EXPECT_EQ(ini.text(), "[a]\nk=old\n");
     }
+}
+
+TEST(IniText, ValueEndsAtItsFirstNul) {
+    using namespace std::string_literals;
+    EXPECT_EQ(IniText("[a]\nDrive=\0E\n"s).value("a", "Drive"), "");
+    EXPECT_EQ(IniText("[a]\nk= \"ab\0cd\"\n"s).value("a", "k"), "\"ab");
+    IniText ini("[a]\n");
+    EXPECT_FALSE(ini.setValue("a", "k", "x\0y"s));
+    EXPECT_EQ(ini.text(), "[a]\nk=x\n");
 }
 
 TEST(IniText, UntouchedTextComesBackByteForByte) {

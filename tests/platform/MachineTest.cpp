@@ -71,6 +71,12 @@ TEST(Machine, RelativeWindowsPathStartsAtCurrentFolder) {
     fs::current_path(work);
     EXPECT_EQ(toLinuxPath("data.ini"), (work / "Data.INI").string());
     EXPECT_EQ(toLinuxPath("..\\work\\DATA.ini"), (work / "Data.INI").string());
+    // In a drive's folder, ".." stops at the drive's root as on Windows.
+    fs::path cd = tm.addDrive('e');
+    TempMachine::writeFile(cd / "items" / "t.kdx", "x");
+    fs::current_path(cd / "items");
+    EXPECT_EQ(toLinuxPath("t.kdx"), (cd / "items" / "t.kdx").string());
+    EXPECT_EQ(toLinuxPath("..\\..\\..\\..\\items\\T.KDX"), (cd / "items" / "t.kdx").string());
     fs::current_path(old);
 }
 

@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -38,6 +42,8 @@ TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefaultClipped) {
     EXPECT_EQ(getProfileString("ORVANA", "root", "\\", 127), "progs");
     EXPECT_EQ(getProfileString("Orvana", "Windows", "16", 3), "16");
     EXPECT_EQ(getProfileString("Orvana", "Windows", "1600", 3), "16");  // a default is clipped too
+    EXPECT_EQ(getProfileString("Orvana", "Drive", " E \t ", 127), " E");  // and loses trailing blanks
+    EXPECT_EQ(getProfileString("Orvana", "Drive", "  ", 127), "");
     EXPECT_EQ(getPrivateProfileString("ORV", "path", "", 256, "C:\\nowhere\\maincd.ini"), "");
     EXPECT_EQ(getPrivateProfileString("ORV", "path", "x", 256, "Q:\\no drive.ini"), "x");
 }
@@ -104,8 +110,117 @@ TEST_F(Profile, WriteLeavesNoTemporaryFilesAndKeepsThePermissions) {
     EXPECT_EQ(fs::status(ini).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     for (const auto& e : fs::directory_iterator(ini.parent_path())) {
         std::string name = e.path().filename().string();
-        EXPECT_TRUE(name == "ie.ini" || name == ".ie.ini.lock" || name == "windows") << name;
+        EXPECT_TRUE(name == "ie.ini" || name == "windows") << name;
     }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Profile, WriteGoesWhereASymbolicLinkPoints) {
+    fs::path shared = machine.machine() / "drive_c" / "shared" / "netscape.ini";
+    testsupport::TempMachine::writeFile(shared, "[Viewers]\r\nTYPE0=text/html\r\n");
+    fs::create_directory_symlink("../shared", windows() / "dirlink");
+    fs::create_symlink("dirlink/netscape.ini", windows() / "second");
+    fs::create_symlink("second", windows() / "netscape.ini");  // a chain of two links
+    ASSERT_FALSE(writePrivateProfileString("Viewers", "TYPE1", "text/x-orvana", "C:\\WINDOWS\\NETSCAPE.INI"));
+    EXPECT_EQ(readFile(shared), "[Viewers]\r\nTYPE0=text/html\r\nTYPE1=text/x-orvana\r\n");
+    EXPECT_TRUE(fs::is_symlink(windows() / "netscape.ini"));
+    EXPECT_TRUE(fs::is_symlink(windows() / "second"));
+    EXPECT_EQ(namesIn(shared.parent_path()), std::vector<std::string>{"netscape.ini"});
+
+    // A link that points to nothing yet creates the file it names; a loop fails at once.
+    fs::create_symlink("../shared/new.ini", windows() / "dangling.ini");
+    ASSERT_FALSE(writePrivateProfileString("a", "k", "v", "C:\\WINDOWS\\dangling.ini"));
+    EXPECT_EQ(readFile(shared.parent_path() / "new.ini"), "[a]\r\nk=v\r\n");
+    fs::create_symlink("loop2", windows() / "loop1");
+    fs::create_symlink("loop1", windows() / "loop2");
+    EXPECT_TRUE(writePrivateProfileString("a", "k", "v", "C:\\WINDOWS\\loop1"));
+}
+
+TEST_F(Profile, PipeOrFolderOfTheNameIsNotWrittenAndNothingHangs) {
+    ASSERT_EQ(::mkfifo((windows() / "pipe.ini").c_str(), 0666), 0);
+    fs::create_directory(windows() / "folder.ini");
+    EXPECT_TRUE(writePrivateProfileString("a", "k", "v", "C:\\WINDOWS\\pipe.ini"));
+    EXPECT_TRUE(writePrivateProfileString("a", "k", "v", "C:\\WINDOWS\\folder.ini"));
+    EXPECT_EQ(namesIn(windows()), (std::vector<std::string>{"folder.ini", "pipe.ini"}));
+}
+
+// Runs `write` as a user who cannot write the folder: root is made another user in a child
+// process, anyone else just loses the folder's write bit.
+bool writeWithoutFolderRights(const fs::path& machineRoot, const fs::path& folder, const fs::path& file,
+                              const std::function<bool()>& write) {
+    if (::geteuid() != 0) {
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+        bool ok = write();
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+        return ok;
+    }
+    const uid_t nobody = 65534;
+    // The other user must find the file: the machine's folders open to others for reading.
+    const auto open = fs::perms::others_exec | fs::perms::others_read;
+    for (fs::path p = machineRoot; p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, open, fs::perm_options::add);
+    for (const auto& e : fs::recursive_directory_iterator(machineRoot))
+        if (e.is_directory())
+            fs::permissions(e.path(), open, fs::perm_options::add);
+    if (::chown(file.c_str(), nobody, nobody) != 0)
+        return false;
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(::setgid(nobody) == 0 && ::setuid(nobody) == 0 && write() ? 0 : 1);
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(Profile, WritableFileInAFolderThatIsNotIsWrittenInPlace) {
+    testsupport::TempMachine::writeFile(winIni(), "[Orvana]\nDrive=E\npath=C:\\a long old path\n");
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(winIni().c_str(), &st);
+        return st.st_ino;
+    };
+    const ino_t before = inode();
+    ASSERT_EQ(getProfileString("Orvana", "Drive", "", 8), "E");  // lays the machine folder out
+    ASSERT_TRUE(writeWithoutFolderRights(machine.root(), windows(), winIni(), [] {
+        return !writeProfileString("Orvana", "path", "C:\\B") && !writeProfileString("Viewers", "TYPE0", "x");
+    }));
+    EXPECT_EQ(readFile(winIni()), "[Orvana]\nDrive=E\npath=C:\\B\n\n[Viewers]\nTYPE0=x\n");
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(namesIn(windows()), std::vector<std::string>{"win.ini"});
+}
+
+TEST_F(Profile, KilledWriterLeavesAWholeFileAndItsTemporaryFileGoesWithTheNextWrite) {
+    // A file large enough that a kill often lands inside a write.
+    std::string filler;
+    for (int i = 0; i < 20000; ++i)
+        filler += "key" + std::to_string(i) + "=some value of the key\n";
+    const std::string before = "[Fill]\n" + filler + "[Orvana]\npath=start\n";
+    testsupport::TempMachine::writeFile(winIni(), before);
+    for (int round = 0; round < 12; ++round) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            for (int n = 0;; ++n)
+                writeProfileString("Orvana", "path", n % 2 ? "odd" : "even");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 + 7 * round));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const std::string text = readFile(winIni());
+        const std::string path = getProfileString("Orvana", "path", "torn", 64);
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(path == "start" || path == "odd" || path == "even") << path;
+        EXPECT_EQ(text.substr(0, before.size() - 11), before.substr(0, before.size() - 11));
+    }
+    ASSERT_FALSE(writeProfileString("Orvana", "path", "last"));
+    EXPECT_EQ(namesIn(windows()), std::vector<std::string>{"win.ini"});
+    EXPECT_EQ(getProfileString("Orvana", "path", "", 64), "last");
 }
 
 TEST_F(Profile, ReadOnlyFileIsNotWrittenAlsoAsRoot) {

@@ -167,4 +167,61 @@ TEST_F(Registry, NewKeysGoBesideTheirParent) {
               "[HKEY_LOCAL_MACHINE\\A\\Two]\n\n[HKEY_LOCAL_MACHINE\\A\\Two\\Deep]\n\n[HKEY_LOCAL_MACHINE\\B]\n\n");
 }
 
+TEST_F(Registry, RewriteChangesOnlyTheLinesOfWhatItSets) {
+    // A hand-kept file: root values, CR LF, a wrapped hex value, an upper-case DWORD spelling,
+    // keys out of order and a key whose parents have no header of their own.
+    const std::string before =
+        "REGEDIT4\r\n\r\n; kept by hand\r\n"
+        "[HKEY_CURRENT_USER]\r\n@=\"root default\"\r\n\"RootValue\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Zeta]\r\n\"bin\"=hex:01,02,\\\r\n  03\r\n\"D\"=DWORD:0000001F\r\n\r\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Netscape\\Netscape Navigator\\Viewers]\r\n"
+        "\"TYPE0\"=\"text/html\"\r\n\"TYPE1\"=hex:\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Alpha]\r\n\"old\"=\"1\"";
+    testsupport::TempMachine::writeFile(hkcu(), before);
+    auto viewers = RegistryKey::open(RegistryRoot::CurrentUser, "software\\netscape\\netscape navigator\\viewers");
+    ASSERT_TRUE(viewers);
+    EXPECT_TRUE(RegistryKey::exists(RegistryRoot::CurrentUser, "SOFTWARE\\Netscape"));
+    EXPECT_EQ(*viewers->readString("TYPE1"), "");  // no data: an empty string, no error
+    ASSERT_FALSE(viewers->setString("TYPE2", "text/x-orvana"));
+    ASSERT_FALSE(viewers->setString("type0", "text/plain"));
+    auto zeta = RegistryKey::open(RegistryRoot::CurrentUser, "Zeta");
+    ASSERT_FALSE(zeta->setDword("d", 0x1f));  // the same data: the line keeps its spelling
+    auto alpha = RegistryKey::open(RegistryRoot::CurrentUser, "Alpha");
+    ASSERT_FALSE(alpha->setString("new", "2"));
+    ASSERT_TRUE(RegistryKey::create(RegistryRoot::CurrentUser, "SOFTWARE\\Netscape\\Netscape Navigator\\Suffixes"));
+    EXPECT_EQ(readFile(hkcu()),
+              "REGEDIT4\r\n\r\n; kept by hand\r\n"
+              "[HKEY_CURRENT_USER]\r\n@=\"root default\"\r\n\"RootValue\"=dword:00000001\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Zeta]\r\n\"bin\"=hex:01,02,\\\r\n  03\r\n\"D\"=DWORD:0000001F\r\n\r\n"
+              "[HKEY_CURRENT_USER\\SOFTWARE\\Netscape\\Netscape Navigator\\Viewers]\r\n"
+              "\"TYPE0\"=\"text/plain\"\r\n\"TYPE1\"=hex:\r\n\"TYPE2\"=\"text/x-orvana\"\r\n\r\n"
+              "[HKEY_CURRENT_USER\\SOFTWARE\\Netscape\\Netscape Navigator\\Suffixes]\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Alpha]\r\n\"old\"=\"1\"\r\n\"new\"=\"2\"\r\n");
+}
+
+TEST_F(Registry, ParentWithoutHeaderGetsOneWhenAValueIsSet) {
+    testsupport::TempMachine::writeFile(hklm(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A\\B\\C]\n\"x\"=\"1\"");
+    auto b = RegistryKey::open(RegistryRoot::LocalMachine, "a\\b");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->path(), "A\\B");  // the spelling of the key below it
+    EXPECT_TRUE(b->values()->empty());
+    ASSERT_FALSE(b->setString("y", "2"));
+    EXPECT_EQ(readFile(hklm()), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A\\B]\n\"y\"=\"2\"\n\n"
+                                "[HKEY_LOCAL_MACHINE\\A\\B\\C]\n\"x\"=\"1\"");
+    EXPECT_EQ(*RegistryKey::open(RegistryRoot::LocalMachine, "A\\B\\C")->readString("X"), "1");
+}
+
+TEST_F(Registry, KeyWrittenTwiceIsOneKey) {
+    testsupport::TempMachine::writeFile(hklm(),
+                                        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\"1\"\n\"y\"=\"1\"\n\n"
+                                        "[HKEY_LOCAL_MACHINE\\B]\n\n[HKEY_LOCAL_MACHINE\\a]\n\"Y\"=\"2\"\n");
+    auto a = RegistryKey::open(RegistryRoot::LocalMachine, "A");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(*a->readString("y"), "2");  // the later line counts, as an import would leave it
+    ASSERT_EQ(a->values()->size(), 2u);
+    ASSERT_FALSE(a->setString("y", "3"));
+    EXPECT_EQ(readFile(hklm()), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\"1\"\n\"y\"=\"1\"\n\n"
+                                "[HKEY_LOCAL_MACHINE\\B]\n\n[HKEY_LOCAL_MACHINE\\a]\n\"Y\"=\"3\"\n");
+}
+
 } // namespace

@@ -301,6 +301,23 @@ TEST_F(Registration, UnparsableHiveShowsTheMessageAndStaysUntouched) {
         EXPECT_EQ(shown[0].text, fromUtf8("Problém při zápisu do registrů Windows"));
         EXPECT_EQ(readFile(machine.machine() / c.brokenHive), garbage);
     }
+    // Each hive stands alone: the user's hive above got the Netscape Navigator entries
+    // although the machine hive could not be parsed.
+    EXPECT_EQ(*netscapeViewers().readString(Mime), "E:\\data\\orv32.exe");
+    EXPECT_EQ(registryList(), (std::map<int, std::string>{{0, Mime}}));
+}
+
+TEST_F(Registration, RegistryTypeWithoutDataReadsAsEmptyAndIsNoError) {
+    for (const char* data : {"hex:", "hex(0):"}) {
+        SCOPED_TRACE(data);
+        shown.clear();
+        testsupport::TempMachine::writeFile(machine.machine() / "hkcu.reg",
+                                            "REGEDIT4\n\n[HKEY_CURRENT_USER\\" + NetscapeKey + "\\Viewers]\n"
+                                            "\"TYPE0\"=\"text/html\"\n\"TYPE1\"=" + data + "\n");
+        run();
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(*netscapeViewers().readString("TYPE2"), Mime);
+    }
 }
 
 } // namespace
