@@ -145,14 +145,15 @@ MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
     Choice ok{&answer, MessageBoxResult::Ok}, yes{&answer, MessageBoxResult::Yes}, no{&answer, MessageBoxResult::No};
     CloseRule rule{&ok, true};
     int by = height - 38;
+    Fl_Button* first = nullptr;
     if (buttons == MessageBoxButtons::Ok) {
-        auto* b = new BoxButton((width - 80) / 2, by, 80, 26, "OK");
-        b->callback(chosen, &ok);
+        first = new BoxButton((width - 80) / 2, by, 80, 26, "OK");
+        first->callback(chosen, &ok);
     } else {
-        auto* b1 = new BoxButton(width / 2 - 88, by, 80, 26, "Ano");
-        auto* b2 = new BoxButton(width / 2 + 8, by, 80, 26, "Ne");
-        b1->callback(chosen, &yes);
-        b2->callback(chosen, &no);
+        first = new BoxButton(width / 2 - 88, by, 80, 26, "Ano");
+        auto* second = new BoxButton(width / 2 + 8, by, 80, 26, "Ne");
+        first->callback(chosen, &yes);
+        second->callback(chosen, &no);
         rule = {&no, false};
     }
     window.callback(closed, &rule);
@@ -169,6 +170,9 @@ MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
         XSetTransientForHint(fl_display, fl_xid(&window), fl_xid(owner));
     openBoxes().push_back(&window);
     raiseMessageBoxes();
+    // As on Windows, a new box has the keyboard, its first button in the focus; also where
+    // no window manager hands the focus to new windows.
+    first->take_focus();
     // Not modal: the other windows keep getting their events while this one waits.
     while (!answer.given && window.shown()) {
         application().backend().processEvents(true);
