@@ -351,6 +351,12 @@ bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam, bool* taken) {
         char whole[257] = {};
         if (name.size() == 254 && platform::globalGetAtomName(atom, whole, sizeof whole) > 254)
             return true;
+        // A viewer that is ending shows no further item: it is left to the second start,
+        // which starts a viewer of its own once this one has gone. A run-immediately item
+        // needs no window and is still taken.
+        if (ui::application().Terminated() &&
+            platform::getPrivateProfileString("install", "alone", "", 2048, name) != "1")
+            return true;
         if (taken)
             *taken = true;
         // A running copy works through XCopy1's folder list, total and target, which a load

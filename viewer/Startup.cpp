@@ -7,6 +7,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "platform/Atoms.h"
 #include "platform/CodePage.h"
@@ -54,10 +55,22 @@ bool handOff(const platform::WindowHandle& window, uint32_t nextInstanceMsg, con
     return taken;
 }
 
-// A second start whose item did not arrive says so and ends with a failure.
-int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
+int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool mayHandOff);
+
+// A second start whose item did not arrive: when the window has gone meanwhile (it was
+// ending), this start shows the item itself; otherwise it says so and ends with a failure.
+int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path,
+              bool mayStartOwn) {
     if (handOff(window, nextInstanceMsg, path))
         return 0;
+    if (mayStartOwn) {
+        // A window that is ending refuses new items; once it has gone, this start is the
+        // first again.
+        for (int i = 0; i < 20 && platform::findWindow(windowClass, windowCaption); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!platform::findWindow(windowClass, windowCaption))
+            return runViewer(path, nextInstanceMsg, false);
+    }
     if (hasDisplay())
         ui::application().Initialize();
     platform::messageBox(platform::fromUtf8("Otevřené okno programu položku nepřevzalo: ") + path,
@@ -95,16 +108,16 @@ intptr_t mainWindowProcedure(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 }
 
 // The viewer role: the window, the loaded item and the message loop.
-int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg) {
+int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool mayHandOff) {
     // Published before anything else, so that a second start made meanwhile finds this
     // window; what it sends waits in the endpoint until the message loop runs.
     auto endpoint = std::make_unique<platform::WindowEndpoint>(windowClass, windowCaption, mainWindowProcedure);
-    if (endpoint->valid() && !endpoint->first()) {
+    if (mayHandOff && endpoint->valid() && !endpoint->first()) {
         // Another viewer was published in the same moment: one window only, so this start
         // hands its item over as a later start would.
         endpoint.reset();
         if (auto window = platform::findWindow(windowClass, windowCaption))
-            return handOffTo(*window, nextInstanceMsg, descriptorPath);
+            return handOffTo(*window, nextInstanceMsg, descriptorPath, false);
         endpoint = std::make_unique<platform::WindowEndpoint>(windowClass, windowCaption, mainWindowProcedure);
     }
 
@@ -199,6 +212,6 @@ int OrvanaMain(int argc, char** argv) {
     }
     uint32_t nextInstanceMsg = platform::registerWindowMessage("Next Instance");
     if (auto window = platform::findWindow(windowClass, windowCaption))
-        return handOffTo(*window, nextInstanceMsg, descriptorPath);
-    return runViewer(descriptorPath, nextInstanceMsg);
+        return handOffTo(*window, nextInstanceMsg, descriptorPath, true);
+    return runViewer(descriptorPath, nextInstanceMsg, true);
 }

@@ -111,6 +111,13 @@ TEST_F(WndProc, TellsWhetherTheItemWasTaken) {
     platform::globalDeleteAtom(atom);
     EXPECT_TRUE(Form1->WndProc(nextInstance, 0, 0, &taken));
     EXPECT_FALSE(taken) << "atom 0 carries no item";
+    // A viewer that is ending leaves the item to the second start.
+    ui::application().Terminate();
+    atom = platform::globalAddAtom("E:\\items\\demo.kdx");
+    EXPECT_TRUE(Form1->WndProc(nextInstance, 0, atom, &taken));
+    platform::globalDeleteAtom(atom);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(Form1->ItemName, "Jen konec");
 }
 
 TEST_F(WndProc, ItemsHandedOverUnderAnOpenMessageBoxWaitUntilItIsClosed) {
