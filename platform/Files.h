@@ -35,6 +35,11 @@ std::optional<uint64_t> fileSize(std::string_view winPath);
 std::error_code createDirectory(std::string_view winPath);  // one level
 // As on Windows, an existing file or folder of the new name is not replaced: an error.
 std::error_code renameFile(std::string_view from, std::string_view to);
+// Moves a file onto the name `to` in one step, replacing a file of that name: readers see the
+// old file or the new one, never a part. Both must lie on one drive.
+std::error_code replaceFile(std::string_view from, std::string_view to);
+std::error_code removeFile(std::string_view winPath);       // a file, not a folder
+std::error_code removeDirectory(std::string_view winPath);  // an empty folder
 
 struct DirEntry {
     std::string name;  // code page 1250

@@ -13,6 +13,27 @@ namespace {
 
 std::mutex handlerMutex;
 MessageBoxHandler currentHandler;
+std::function<void()> closedHandler;
+int openBoxes = 0;  // only the program's one thread shows boxes
+
+// Counts a box while it is open; the last one to close calls the closed handler.
+class OpenBox {
+public:
+    OpenBox() { ++openBoxes; }
+    ~OpenBox() {
+        if (--openBoxes == 0) {
+            std::function<void()> closed;
+            {
+                std::lock_guard lock(handlerMutex);
+                closed = closedHandler;
+            }
+            if (closed)
+                closed();
+        }
+    }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+};
 
 // One line of standard input without its line end; nothing at the end of input.
 bool readAnswerLine(std::string& line) {
@@ -54,10 +75,18 @@ MessageBoxResult messageBox(std::string_view text, std::string_view caption,
         std::lock_guard lock(handlerMutex);
         handler = currentHandler;
     }
+    OpenBox open;
     // Called outside the lock: a window form runs a loop that may show another box.
     if (handler)
         return handler(text, caption, buttons, icon);
     return consoleMessageBox(text, caption, buttons, icon);
+}
+
+int openMessageBoxes() { return openBoxes; }
+
+void setMessageBoxClosedHandler(std::function<void()> handler) {
+    std::lock_guard lock(handlerMutex);
+    closedHandler = std::move(handler);
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {

@@ -22,6 +22,12 @@ MessageBoxResult messageBox(std::string_view text, std::string_view caption,
 MessageBoxResult consoleMessageBox(std::string_view text, std::string_view caption,
                                    MessageBoxButtons buttons, MessageBoxIcon icon);
 
+// How many message boxes are open at this moment (a box in a window waits in a loop of its
+// own, during which other events run).
+int openMessageBoxes();
+// Called after a message box has closed and no other is open; empty: nothing is called.
+void setMessageBoxClosedHandler(std::function<void()> handler);
+
 using MessageBoxHandler = std::function<MessageBoxResult(
     std::string_view text, std::string_view caption, MessageBoxButtons, MessageBoxIcon)>;
 // Replaces the form that messageBox uses (the form layer installs its window form; tests

@@ -27,6 +27,9 @@ const std::string ApplicationTitle = "Tavo CD Setup";
 constexpr uint64_t FaultyClassesSize = 1051667;
 // The setup program lies in a folder such as "data\" right below the content root.
 constexpr size_t ProgramFolderLength = 5;
+// The folder beside classes.zip where the new library is put together before it replaces
+// the old one.
+constexpr const char* StagingFolderName = "classes.new";
 
 void Notice(const char* utf8Text, const char* utf8Caption) {
     platform::messageBox(platform::fromUtf8(utf8Text), platform::fromUtf8(utf8Caption),
@@ -98,12 +101,51 @@ void CheckClassesZip(const std::string& contentRoot, const std::string& windowsD
     if (answer != MessageBoxResult::Yes)
         return;
     file->close();
+    ReplaceClassesZip(contentRoot + "servis\\java\\classes.zip", classesDir);
+}
+
+void ReplaceClassesZip(const std::string& source, const std::string& classesDir) {
+    const std::string zip = classesDir + "classes.zip";
+    // Without the CD's copy there is nothing to replace the library with: it stays as it is.
+    if (!platform::fileExists(source)) {
+        platform::messageBox(platform::fromUtf8("Zdrojový adresář / soubor neexistuje."),
+                             platform::fromUtf8("Upozornění"), MessageBoxButtons::Ok, MessageBoxIcon::Error);
+        return;
+    }
+    // The new library is copied beside the old one first. Only a complete copy takes its
+    // place, so a full disk or a failed write leaves the old library whole and in use.
+    const std::string staging = classesDir + StagingFolderName;
+    const std::string staged = staging + "\\classes.zip";
+    // Made afresh: whatever lies under that name already (a link, say) is not written into.
+    if (std::error_code error = platform::createDirectory(staging))
+        throw EInOutError("Cannot create folder " + staging, error.value());
+    auto cleanUp = [&] {
+        (void)platform::removeFile(staged);
+        (void)platform::removeDirectory(staging);
+    };
+    try {
+        TXCopy copy(XCopyVariant::Setup);
+        copy.CopyTree(source, staging);
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    if (!platform::fileExists(staged)) {
+        cleanUp();
+        throw EInOutError("I/O error: " + staged + " was not written", 5);
+    }
     // Hidden, system and folder bits, as the CD has always set them. Failures of this and
-    // of the rename are ignored on purpose: the copy is attempted all the same.
+    // of the rename are ignored on purpose: the new library then replaces the old one under
+    // its own name.
     (void)platform::setFileAttributes(zip, 22);
-    (void)platform::renameFile(zip, classesDir + "classes.old");
-    TXCopy copy(XCopyVariant::Setup);
-    copy.CopyTree(contentRoot + "servis\\java\\classes.zip", windowsDir + "JAVA\\CLASSES");
+    bool movedAside = !platform::renameFile(zip, classesDir + "classes.old");
+    if (std::error_code error = platform::replaceFile(staged, zip)) {
+        if (movedAside)
+            (void)platform::renameFile(classesDir + "classes.old", zip);
+        cleanUp();
+        throw EInOutError("I/O error " + std::to_string(error.value()), error.value());
+    }
+    cleanUp();
 }
 
 int OrvsetMain(int /*argc*/, char** /*argv*/) {

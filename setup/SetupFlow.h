@@ -17,3 +17,10 @@ std::string ContentRoot(const std::string& programFolder);
 // version, by the copy in contentRoot + "servis\java\". Raises what the file access and the
 // copy raise.
 void CheckClassesZip(const std::string& contentRoot, const std::string& windowsDir);
+
+// Step 7 after "Yes": puts the library `source` (the CD's copy) in place of classesDir +
+// "classes.zip", the old one renamed to "classes.old". The CD's copy is checked first and
+// copied completely beside the old library before anything is renamed; a missing copy shows
+// the copy component's not-found message and changes nothing. Raises what the copy raises,
+// with the old library still in place.
+void ReplaceClassesZip(const std::string& source, const std::string& classesDir);

@@ -101,6 +101,23 @@ void DirectoryListBox::OpenItem(int index) {
     SetDirectory(items_[size_t(index)].path);
 }
 
+bool DirectoryListBox::KeyDown(int key) {
+    int last = int(items_.size()) - 1;
+    switch (key) {
+    case VK_RETURN:
+        OpenItem(ItemIndex);
+        return true;
+    case VK_UP: ItemIndex = std::max(0, ItemIndex - 1); break;
+    case VK_DOWN: ItemIndex = std::min(last, ItemIndex + 1); break;
+    case VK_HOME: ItemIndex = std::min(0, last); break;
+    case VK_END: ItemIndex = last; break;
+    default: return false;
+    }
+    if (owner().peer())
+        owner().peer()->controlChanged(*this);
+    return true;
+}
+
 void DirectoryListBox::readItems() {
     items_.clear();
     std::string root = directory_.substr(0, 3);

@@ -37,6 +37,11 @@ public:
     int ItemIndex = -1;
     // What a double-click (or Enter) on entry `index` does: moves to that folder.
     void OpenItem(int index);
+    // A key while the list has the focus: Enter opens the highlighted entry (as a
+    // double-click does); the arrow keys, Home and End move the highlight. True when the key
+    // was the list's. The real window's list widget moves its highlight itself, but Enter
+    // comes here on every backend, so both behave alike.
+    bool KeyDown(int key);
 
     DriveComboBox* driveBox() const { return driveBox_; }
 

@@ -177,11 +177,9 @@ void Form::click(int x, int y, MouseButton button) {
 
 bool Form::keyDown(int key, ShiftState shift) {
     return keyDown(key, shift, [this](int k) {
-        // The headless stand-ins of the native widgets: a folder list opens its entry on Enter.
-        if (auto* list = dynamic_cast<DirectoryListBox*>(active_); list && k == VK_RETURN) {
-            list->OpenItem(list->ItemIndex);
-            return true;
-        }
+        // The headless stand-ins of the native widgets: the folder list's keys.
+        if (auto* list = dynamic_cast<DirectoryListBox*>(active_))
+            return list->KeyDown(k);
         return false;
     });
 }
@@ -196,11 +194,15 @@ bool Form::keyDown(int key, ShiftState shift, const std::function<bool(int)>& fo
             return;
         }
         if (KeyPreview && OnKeyDown) {
-            OnKeyDown(this, key, shift);
-            if (key == 0) {
+            // The form swallows a key by setting it to 0; a key that came as 0 (one without
+            // a virtual key code, such as a national letter) still goes on.
+            int previewed = key;
+            OnKeyDown(this, previewed, shift);
+            if (previewed == 0 && key != 0) {
                 taken = true;
                 return;
             }
+            key = previewed;
         }
         if (active_ && focusedTakes && focusedTakes(key)) {
             taken = true;

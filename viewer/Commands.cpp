@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/Disk.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "platform/WinPath.h"
 #include "ui/Application.h"
@@ -70,11 +71,9 @@ void TForm1::copClick(ui::Object*) {
     try {
         RunCopyCommand();
     } catch (...) {
-        // The error leaves the busy mark set and reaches the error report; an item handed
-        // over during the copy is shown once that report has been dealt with.
+        // The error leaves the busy mark set and reaches the error report; items handed over
+        // during the copy are shown once that report has been closed.
         CopyRunning = false;
-        if (!PendingDescriptor.empty())
-            ui::application().post([this] { LoadPendingDescriptor(); });
         throw;
     }
     CopyRunning = false;
@@ -82,15 +81,28 @@ void TForm1::copClick(ui::Object*) {
     Gauge1->Tag = 0;
     // Loaded only now, with the busy mark clear, so the new item's copy button works. A
     // descriptor that came during the no-space message is loaded the same way.
-    LoadPendingDescriptor();
+    LoadPendingDescriptors();
 }
 
-void TForm1::LoadPendingDescriptor() {
-    if (PendingDescriptor.empty())
-        return;
-    std::string next = std::exchange(PendingDescriptor, std::string());
-    if (!ui::application().Terminated())
+void TForm1::LoadPendingDescriptors() {
+    while (!PendingDescriptors.empty()) {
+        if (CopyRunning || platform::openMessageBoxes() > 0)
+            return;  // the end of the copy or of the box hands them on
+        std::string next = std::move(PendingDescriptors.front());
+        PendingDescriptors.pop_front();
+        // A viewer that is ending shows no further item, but a run-immediately item needs no
+        // window: its program is still started.
+        if (ui::application().Terminated() &&
+            platform::getPrivateProfileString("install", "alone", "", 2048, next) != "1")
+            continue;
+        // The bar of a finished copy is full and wider than its frame; the next item's copy
+        // starts from the layout again. A failed copy keeps its bar, as it keeps its busy mark.
+        if (Gauge1->Tag == 0) {
+            Gauge1->Position = 0;
+            Gauge1->Width = 379;
+        }
         LoadDescriptor(next);
+    }
 }
 
 // The copy command from the free-space refresh to the end of the copy; an error leaves it at
@@ -119,7 +131,7 @@ void TForm1::RunCopyCommand() {
             Gauge1->Width = 385;
             // A descriptor handed over during the copy waits for it; when one came, the
             // window shows that item instead of ending (unless something else asked to end).
-            if (PendingDescriptor.empty() || ui::application().Terminated())
+            if (PendingDescriptors.empty() || ui::application().Terminated())
                 ui::application().Terminate();
         }
     }

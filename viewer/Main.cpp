@@ -10,6 +10,7 @@
 #include "platform/Atoms.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "platform/WinPath.h"
@@ -19,6 +20,16 @@
 #include "viewer/Startup.h"
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// Posted, so the items load from the message loop once the current handler (or box) is done.
+void LoadPendingDescriptorsLater() {
+    if (Form1)
+        Form1->LoadPendingDescriptors();
+}
+
+} // namespace
 
 namespace {
 
@@ -153,11 +164,22 @@ TForm1::TForm1() : ui::Form("TForm1") {
     XCopy1.OnZmenaSize = [this](TXCopy* s, int64_t max, int64_t cur) { XCopy1ZmenaSize(s, max, cur); };
 
     wireEvents(this);
+    // Items that waited for a message box to close are handed on when it has.
+    platform::setMessageBoxClosedHandler([] { ui::application().post(LoadPendingDescriptorsLater); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { platform::setMessageBoxClosedHandler({}); }
 
 namespace {
+
+// The picture of an unavailable command. It is painted again even when it is the picture
+// the button had: a look drawn on the canvas meanwhile (the normal look of a release) may
+// cover it.
+void showDisabledLook(TForm1& f, ui::Image* button, const ui::Image* look) {
+    button->Picture = look->Picture;
+    if (f.peer())
+        f.invalidate(button->BoundsRect());
+}
 
 // The Windows 95 commands count only on Windows 95 and only when given, else the Windows 3.1
 // ones; an unavailable command shows its disabled picture.
@@ -168,7 +190,7 @@ void chooseCommands(TForm1& f) {
             f.RunCommand = f.Run31;
         } else {
             f.RunCommand.clear();
-            f.spust->Picture = f.spust_i->Picture;
+            showDisabledLook(f, f.spust, f.spust_i);
         }
     } else {
         f.Win95Run = true;
@@ -181,7 +203,7 @@ void chooseCommands(TForm1& f) {
         f.SetupCommand = f.Setup31;
     else {
         f.SetupCommand.clear();
-        f.inst->Picture = f.ins_i->Picture;
+        showDisabledLook(f, f.inst, f.ins_i);
     }
 }
 
@@ -222,7 +244,7 @@ void loadNormal(TForm1& f) {
     if (!f.TargetName.empty())
         f.CopyEnabled = true;
     else
-        f.cop->Picture = f.copy_i->Picture;
+        showDisabledLook(f, f.cop, f.copy_i);
     if (!f.SrcPath.empty()) {
         if (!platform::fileExists(f.SrcPath))
             f.SrcPath = platform::winpath::includeTrailingBackslash(f.SrcPath);
@@ -312,7 +334,9 @@ bool TForm1::LoadDescriptor(const std::string& path) {
     return true;
 }
 
-bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam) {
+bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam, bool* taken) {
+    if (taken)
+        *taken = false;
     // Registered anew for every message: the number is the one the second start used.
     uint32_t nextInstance = platform::registerWindowMessage("Next Instance");
     if (nextInstance == 0 || msg != nextInstance)
@@ -327,12 +351,24 @@ bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam) {
         char whole[257] = {};
         if (name.size() == 254 && platform::globalGetAtomName(atom, whole, sizeof whole) > 254)
             return true;
+        // A viewer that is ending shows no further item: it is left to the second start,
+        // which starts a viewer of its own once this one has gone. A run-immediately item
+        // needs no window and is still taken.
+        if (ui::application().Terminated() &&
+            platform::getPrivateProfileString("install", "alone", "", 2048, name) != "1")
+            return true;
+        if (taken)
+            *taken = true;
         // A running copy works through XCopy1's folder list, total and target, which a load
-        // would replace; the copy command loads the handed-over item when it has returned.
-        if (CopyRunning)
-            PendingDescriptor = name;
-        else
+        // would replace; an open message box speaks of the item shown now. Such items wait,
+        // in order, behind any that wait already.
+        if (CopyRunning || platform::openMessageBoxes() > 0 || !PendingDescriptors.empty()) {
+            PendingDescriptors.push_back(name);
+            if (!CopyRunning)
+                ui::application().post(LoadPendingDescriptorsLater);
+        } else {
             LoadDescriptor(name);  // the result is not needed: a run-immediately item ends us
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -64,11 +65,13 @@ public:
     double SourceSize = 0;
     double FreeSpace = 0;
 
-    // A descriptor handed over while a copy runs: loaded when the copy command has returned,
-    // so that the running copy keeps its folder list, total and target.
-    std::string PendingDescriptor;
+    // Descriptors handed over while a copy runs or a message box is open, oldest first:
+    // loaded when the copy command has returned (the running copy keeps its folder list,
+    // total and target) and no box is open any more (a box never speaks of a later item).
+    std::deque<std::string> PendingDescriptors;
     // True while the copy command runs (also during its no-space message). Unlike the busy
-    // mark, it is cleared when a copy ends in an error, so later hand-offs load at once.
+    // mark, it is cleared when a copy ends in an error, so later hand-offs load once the
+    // error report has been closed.
     bool CopyRunning = false;
 
     // Loading (Main.cpp).
@@ -78,7 +81,8 @@ public:
 
     // The window procedure: the hand-off message of a second start. True when the message was
     // the hand-off (handled here, not passed on).
-    bool WndProc(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // When `taken` is given, it tells whether a handed-over item was loaded or queued.
+    bool WndProc(uint32_t msg, uintptr_t wParam, intptr_t lParam, bool* taken = nullptr);
     void FormKeyDown(ui::Object* Sender, int& Key, ui::ShiftState Shift);
 
     // Commands (Commands.cpp).
@@ -92,7 +96,9 @@ public:
     void XCopy1ZmenaSize(TXCopy* Sender, int64_t max, int64_t cur);
     void UpdateFreeSpace();
     void RunCopyCommand();
-    void LoadPendingDescriptor();
+    // Loads the waiting descriptors in the order they came, unless a copy runs or a box is
+    // open. When the viewer is ending, only run-immediately items are still started.
+    void LoadPendingDescriptors();
 
     // Image buttons (Buttons.cpp).
     void backgroundMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);

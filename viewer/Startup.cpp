@@ -2,10 +2,12 @@
 // the open window and ends.
 #include "viewer/Startup.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "platform/Atoms.h"
 #include "platform/CodePage.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr const char* windowClass = "TForm1";
 constexpr const char* windowCaption = "Tavo Orvana";
+// The answer of the window procedure to a hand-off whose item was taken (loaded or queued).
+constexpr intptr_t handOffTaken = 1;
 
 std::string& programFolderOverride() {
     static std::string folder;
@@ -32,16 +36,47 @@ bool hasDisplay() {
     return display && *display;
 }
 
-// The running viewer restores itself on the key, loads the descriptor while we wait for the
-// answer, and comes to the front.
-void handOff(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
+// How long a second start waits for the open window to take its item. The window takes it
+// at once whenever it handles messages, also during a copy or under a message box; only a
+// long stretch without messages (a scan of a slow CD) makes the wait long.
+constexpr std::chrono::minutes handOffTimeout{5};
+
+// The running viewer restores itself on the key, takes the descriptor while we wait for the
+// answer, and comes to the front. True when the window took the item.
+bool handOff(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
     platform::postMessage(window, platform::wmKeyDown, 0, 0);
     platform::setFocus(window);
     // A path over 255 characters gives no atom: the window is sent 0 and keeps its item.
     uint16_t atom = platform::globalAddAtom(path);
-    platform::sendMessage(window, nextInstanceMsg, 0, atom);
+    bool taken = platform::sendMessage(window, nextInstanceMsg, 0, atom, handOffTimeout) == handOffTaken;
+    // Deleted only now: the window has read the name, or will never take it.
     platform::globalDeleteAtom(atom);
     platform::setForegroundWindow(window);
+    return taken;
+}
+
+int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool mayHandOff);
+
+// A second start whose item did not arrive: when the window has gone meanwhile (it was
+// ending), this start shows the item itself; otherwise it says so and ends with a failure.
+int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path,
+              bool mayStartOwn) {
+    if (handOff(window, nextInstanceMsg, path))
+        return 0;
+    if (mayStartOwn) {
+        // A window that is ending refuses new items; once it has gone, this start is the
+        // first again.
+        for (int i = 0; i < 20 && platform::findWindow(windowClass, windowCaption); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!platform::findWindow(windowClass, windowCaption))
+            return runViewer(path, nextInstanceMsg, false);
+    }
+    if (hasDisplay())
+        ui::application().Initialize();
+    platform::messageBox(platform::fromUtf8("Otevřené okno programu položku nepřevzalo: ") + path,
+                         platform::fromUtf8("Chyba"), platform::MessageBoxButtons::Ok,
+                         platform::MessageBoxIcon::Error);
+    return 1;
 }
 
 void raiseMainWindow() {
@@ -54,9 +89,10 @@ void raiseMainWindow() {
 intptr_t mainWindowProcedure(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     if (!Form1)
         return 0;
+    bool taken = false;
     try {
-        if (Form1->WndProc(msg, wParam, lParam))
-            return 0;
+        if (Form1->WndProc(msg, wParam, lParam, &taken))
+            return taken ? handOffTaken : 0;
         // The form's default handling: a key reaches the form as any key would.
         if (msg == platform::wmKeyDown)
             Form1->keyDown(static_cast<int>(wParam));
@@ -65,23 +101,23 @@ intptr_t mainWindowProcedure(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         // from the message loop.
         std::exception_ptr error = std::current_exception();
         ui::application().post([error] { std::rethrow_exception(error); });
+        if (taken)
+            return handOffTaken;  // the item was taken; its load failed in front of the user
     }
     return 0;
 }
 
 // The viewer role: the window, the loaded item and the message loop.
-int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg) {
+int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool mayHandOff) {
     // Published before anything else, so that a second start made meanwhile finds this
     // window; what it sends waits in the endpoint until the message loop runs.
     auto endpoint = std::make_unique<platform::WindowEndpoint>(windowClass, windowCaption, mainWindowProcedure);
-    if (endpoint->valid() && !endpoint->first()) {
+    if (mayHandOff && endpoint->valid() && !endpoint->first()) {
         // Another viewer was published in the same moment: one window only, so this start
         // hands its item over as a later start would.
         endpoint.reset();
-        if (auto window = platform::findWindow(windowClass, windowCaption)) {
-            handOff(*window, nextInstanceMsg, descriptorPath);
-            return 0;
-        }
+        if (auto window = platform::findWindow(windowClass, windowCaption))
+            return handOffTo(*window, nextInstanceMsg, descriptorPath, false);
         endpoint = std::make_unique<platform::WindowEndpoint>(windowClass, windowCaption, mainWindowProcedure);
     }
 
@@ -132,9 +168,20 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg) {
 } // namespace
 
 std::string DescriptorArgument(const std::string& argument) {
-    if (!argument.empty() && argument.front() == '/')
+    if (argument.empty())
+        return argument;
+    if (argument.front() == '/')
         return platform::toWindowsPath(argument);
-    return platform::fromUtf8(argument);
+    std::string path = platform::fromUtf8(argument);
+    // A Windows path with its drive, or a network name, is taken as it is.
+    if (platform::winpath::driveOf(path) || path.rfind("\\\\", 0) == 0)
+        return path;
+    // Anything else is relative to this start's own folder, resolved here: the open window
+    // that may receive it has a folder of its own.
+    std::string here = platform::toWindowsPath(".");
+    if (path.front() == '\\')
+        return here.substr(0, 2) + path;  // the root of the current drive
+    return platform::toWindowsPath(argument);
 }
 
 bool IsDescriptorPath(const std::string& path) {
@@ -166,9 +213,7 @@ int OrvanaMain(int argc, char** argv) {
         return 0;
     }
     uint32_t nextInstanceMsg = platform::registerWindowMessage("Next Instance");
-    if (auto window = platform::findWindow(windowClass, windowCaption)) {
-        handOff(*window, nextInstanceMsg, descriptorPath);
-        return 0;
-    }
-    return runViewer(descriptorPath, nextInstanceMsg);
+    if (auto window = platform::findWindow(windowClass, windowCaption))
+        return handOffTo(*window, nextInstanceMsg, descriptorPath, true);
+    return runViewer(descriptorPath, nextInstanceMsg, true);
 }

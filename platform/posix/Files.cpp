@@ -186,6 +186,41 @@ std::error_code renameFile(std::string_view from, std::string_view to) {
     return {};
 }
 
+std::error_code replaceFile(std::string_view from, std::string_view to) {
+    std::optional<std::string> source = toLinuxPath(from);
+    std::optional<std::string> target = toLinuxPath(to);
+    if (!source || !target)
+        return noSuchPath();
+    struct stat st;
+    if (::lstat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    if (::rename(source->c_str(), target->c_str()) != 0)
+        return lastError();
+    posix::noteRemoved(*source);
+    posix::noteAdded(*target);
+    return {};
+}
+
+std::error_code removeFile(std::string_view winPath) {
+    std::optional<std::string> path = toLinuxPath(winPath);
+    if (!path)
+        return noSuchPath();
+    if (::unlink(path->c_str()) != 0)
+        return lastError();
+    posix::noteRemoved(*path);
+    return {};
+}
+
+std::error_code removeDirectory(std::string_view winPath) {
+    std::optional<std::string> path = toLinuxPath(winPath);
+    if (!path)
+        return noSuchPath();
+    if (::rmdir(path->c_str()) != 0)
+        return lastError();
+    posix::noteRemoved(*path);
+    return {};
+}
+
 std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
                            std::vector<DirEntry>& entries) {
     entries.clear();

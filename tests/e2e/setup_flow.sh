@@ -149,23 +149,18 @@ if command -v getfattr >/dev/null; then
   [ -z "$attrs" ] || (((attrs & 6) == 6)) || fail "classes.old attributes $attrs"
 fi
 
-# The rename fails; the copy goes onto classes.zip itself, which the attributes just set
-# (hidden, system) protect: the library message follows. Where the file system keeps no
-# extended attributes the copy replaces it instead.
+# The rename fails: the complete new library replaces classes.zip under its own name in one
+# step, whether or not the file system keeps the attributes just set; classes.old stays.
 new_case old_present
 library $faulty
-cp "$classes/classes.zip" "$dir/before"
 echo old >"$classes/classes.old"
 run yes
 expect_rc 0
 expect_err "$question"
+expect_no_err "$library_error"
 [ "$(cat "$classes/classes.old")" = old ] || fail "classes.old replaced"
-if [ -n "$(getfattr --only-values -n user.DOSATTRIB "$classes/classes.zip" 2>/dev/null)" ]; then
-  expect_err "$library_error"
-  cmp -s "$classes/classes.zip" "$dir/before" || fail "classes.zip changed"
-else
-  cmp -s "$classes/classes.zip" "$work/new-classes.zip" || fail "classes.zip is not the CD copy"
-fi
+cmp -s "$classes/classes.zip" "$work/new-classes.zip" || fail "classes.zip is not the CD copy"
+[ "$(ls "$classes")" = "$(printf 'classes.old\nclasses.zip')" ] || fail "left beside the library: $(ls "$classes")"
 
 # Five characters are cut whatever the folder's name: E:\cdrom\ gives E:\c.
 new_case cdrom cdrom

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The FLTK backend on a real X server: the demo form appears with its window class, shows its
-# picture, a click on its panel opens a message box while the form stays, Escape closes
-# neither, and OK in the box lets the program end through its loop. Skips when Xvfb or
-# xdotool is missing.
+# picture, Escape on the form closes nothing, a click on its panel opens a message box while
+# the form stays, and Escape answers the box as its OK would, so the program ends through its
+# loop. Skips when Xvfb or xdotool is missing.
 set -euo pipefail
 build=$1
 demo=$build/ui/demo/ui_demo
@@ -40,6 +40,11 @@ case "$pixel" in
   *) echo "unexpected picture pixel: $pixel"; exit 1 ;;
 esac
 
+# Escape on the form closes nothing.
+xdotool key --window "$win" Escape
+sleep 0.3
+kill -0 $demo_pid || { echo "Escape ended the program"; exit 1; }
+
 # The panel opens a message box; the form is still there beside it.
 xdotool mousemove --window "$win" 175 110 click 1
 box=""
@@ -49,18 +54,12 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$box" ] || { echo "no message box"; exit 1; }
-xdotool key --window "$box" Escape
-sleep 0.3
-xdotool search --classname OrvanaMessage >/dev/null || { echo "Escape closed the message box"; exit 1; }
 kill -0 $demo_pid
 
-# Escape on the form closes nothing; OK in the message box answers it, and the program ends.
-xdotool key --window "$win" Escape
-sleep 0.3
-kill -0 $demo_pid || { echo "Escape ended the program"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$box")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 25)) click 1
+# Escape answers a box with an OK button, as OK would: the program ends through its loop.
+# The box is gone before the key's release is sent to it, which xdotool reports as an error.
+xdotool key --window "$box" Escape 2>/dev/null || true
 for _ in $(seq 50); do kill -0 $demo_pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $demo_pid 2>/dev/null; then echo "OK did not end the program"; exit 1; fi
+if kill -0 $demo_pid 2>/dev/null; then echo "Escape did not close the message box"; exit 1; fi
 grep -q ended "$work/out" || { echo "program did not end through its loop"; cat "$work/out"; exit 1; }
 echo ok

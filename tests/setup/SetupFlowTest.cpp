@@ -1,7 +1,21 @@
-// The content root the setup program derives from its own folder.
+// The content root the setup program derives from its own folder, and the replacement of
+// the faulty Java library.
 #include "setup/SetupFlow.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+#include "platform/Machine.h"
+#include "platform/MessageBox.h"
+#include "support/TempMachine.h"
 
 namespace {
 
@@ -24,6 +38,112 @@ TEST(ContentRoot, CutsFiveCharactersButNeverIntoTheDriveRoot) {
         SCOPED_TRACE(c.folder);
         EXPECT_EQ(ContentRoot(c.folder), c.root);
     }
+}
+
+} // namespace
+
+// Replacing the faulty Java library: the old one stays whole until a complete new one is in.
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::TempMachine;
+
+class ClassesZip : public ::testing::Test {
+protected:
+    TempMachine machine;
+    fs::path cd = machine.addDrive('e');
+    fs::path classes;
+    std::vector<std::string> messages;  // UTF-8
+    platform::MessageBoxHandler previous;
+
+    void SetUp() override {
+        std::string windows = *platform::toLinuxPath("C:\\WINDOWS");
+        classes = fs::path(windows) / "JAVA" / "CLASSES";
+        TempMachine::writeFile(classes / "classes.zip", "old library");
+        previous = platform::setMessageBoxHandler(
+            [this](std::string_view text, std::string_view, platform::MessageBoxButtons, platform::MessageBoxIcon) {
+                messages.push_back(platform::toUtf8(text));
+                return platform::MessageBoxResult::Ok;
+            });
+    }
+    void TearDown() override { platform::setMessageBoxHandler(previous); }
+    void replace() { ReplaceClassesZip("E:\\servis\\java\\classes.zip", "C:\\WINDOWS\\JAVA\\CLASSES\\"); }
+    // The names in the library's folder, sorted.
+    std::vector<std::string> folderNames() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(classes))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(ClassesZip, NewLibraryTakesThePlaceAndTheOldOneIsKept) {
+    TempMachine::writeFile(cd / "servis" / "java" / "classes.zip", std::string(20000, 'n'));
+    replace();
+    EXPECT_EQ(readFile(classes / "classes.zip"), std::string(20000, 'n'));
+    EXPECT_EQ(readFile(classes / "classes.old"), "old library");
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"classes.old", "classes.zip"}));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ClassesZip, WithClassesOldPresentTheNewLibraryReplacesTheOldUnderItsName) {
+    TempMachine::writeFile(cd / "servis" / "java" / "classes.zip", "new library");
+    TempMachine::writeFile(classes / "classes.old", "older library");
+    replace();
+    EXPECT_EQ(readFile(classes / "classes.zip"), "new library");
+    EXPECT_EQ(readFile(classes / "classes.old"), "older library");
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"classes.old", "classes.zip"}));
+}
+
+TEST_F(ClassesZip, MissingCdCopyChangesNothing) {
+    replace();
+    EXPECT_EQ(readFile(classes / "classes.zip"), "old library");
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"classes.zip"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zdrojový adresář / soubor neexistuje."}));
+}
+
+TEST_F(ClassesZip, FailedWriteLeavesTheOldLibraryWholeAndClassesOldAsItWas) {
+    TempMachine::writeFile(cd / "servis" / "java" / "classes.zip", std::string(100000, 'n'));
+    for (bool withOld : {false, true}) {
+        SCOPED_TRACE(withOld ? "classes.old present" : "no classes.old");
+        if (withOld)
+            TempMachine::writeFile(classes / "classes.old", "older library");
+        // A file size limit stands in for a full disk: the write past it fails.
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 50000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool raised = false;
+        try {
+            replace();
+        } catch (const Exception&) {
+            raised = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_TRUE(raised) << "the failed write reaches the step's error message";
+        EXPECT_EQ(readFile(classes / "classes.zip"), "old library");
+        if (withOld) {
+            EXPECT_EQ(readFile(classes / "classes.old"), "older library");
+            EXPECT_EQ(folderNames(), (std::vector<std::string>{"classes.old", "classes.zip"}));
+        } else {
+            EXPECT_EQ(folderNames(), (std::vector<std::string>{"classes.zip"}));
+        }
+    }
+}
+
+TEST_F(ClassesZip, NothingIsWrittenThroughAStagingNameThatIsTaken) {
+    TempMachine::writeFile(cd / "servis" / "java" / "classes.zip", "new library");
+    fs::path elsewhere = machine.root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, classes / "classes.new");
+    EXPECT_THROW(replace(), Exception);
+    EXPECT_EQ(readFile(classes / "classes.zip"), "old library");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 } // namespace

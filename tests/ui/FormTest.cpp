@@ -167,6 +167,33 @@ TEST(Form, KeyPreviewSeesKeysBeforeTheFocusedControl) {
     EXPECT_TRUE(form.Visible());  // Escape closes nothing
 }
 
+TEST(Form, KeyWithoutACodeReachesTheFocusedControlAndOnlyTheFormSwallowsKeys) {
+    uitest::HeadlessApp app;
+    Form form("TDialog");
+    form.KeyPreview = true;
+    auto* edit = form.add<Edit>("edit");
+    form.SetFocus(edit);
+    bool swallow = false;
+    form.OnKeyDown = [&](Object*, int& key, ShiftState) {
+        if (swallow)
+            key = 0;
+    };
+    std::vector<int> reached;
+    auto focusedTakes = [&](int key) {
+        reached.push_back(key);
+        return true;
+    };
+    // 0: a national letter (a Czech one, say); the editing keys have codes of their own.
+    const std::vector<int> keys = {0, 'A', VK_HOME, VK_END, VK_PRIOR, VK_NEXT};
+    for (int key : keys)
+        EXPECT_TRUE(form.keyDown(key, 0, focusedTakes));
+    EXPECT_EQ(reached, keys);
+    swallow = true;
+    reached.clear();
+    EXPECT_TRUE(form.keyDown('A', 0, focusedTakes));
+    EXPECT_TRUE(reached.empty()) << "a key the form set to 0 is swallowed";
+}
+
 TEST(Form, CloseBoxEndsTheProgramOnlyForTheMainForm) {
     uitest::HeadlessApp app;
     Form main("TMain"), dialog("TDialog");

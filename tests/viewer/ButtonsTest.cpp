@@ -174,3 +174,16 @@ TEST_F(ImageButtons, LoadEndsWithEveryMarkClear) {
         EXPECT_TRUE(showsNormal(b, hover->Picture));
     }
 }
+
+TEST_F(ImageButtons, DisabledLookIsDrawnAgainByTheNextLoadThatDisablesTheButton) {
+    write("items/jen.kdx", "[install]\nname=Jen kopie\nsrc=demo\ntgt=Demo\n");
+    open("jen.kdx");
+    open("demo.kdx");  // spust available, but its picture stays the disabled one
+    moveOver(Form1->spust);
+    Form1->mouseDown(ui::MouseButton::Left, 0, Form1->spust->Left + 5, Form1->spust->Top + 5);
+    Form1->mouseUp(ui::MouseButton::Right, 0, Form1->spust->Left + 5, Form1->spust->Top + 5);
+    ASSERT_TRUE(showsNormal(Form1->spust, Form1->spust_i->Picture)) << "the release restored the background";
+    ASSERT_TRUE(Form1->LoadDescriptor("E:\\items\\jen.kdx"));
+    ui::application().ProcessMessages();
+    EXPECT_TRUE(shows(Form1->spust, Form1->spust_i->Picture));
+}

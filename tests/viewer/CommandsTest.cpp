@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "ViewerWindows.h"
+#include "platform/Atoms.h"
+#include "platform/WindowMessages.h"
 #include "platform/Disk.h"
 #include "viewer/NumberFormat.h"
 
@@ -206,13 +208,13 @@ TEST_F(Copy, DescriptorHandedOverDuringAFailedCopyIsShownAfterTheErrorReport) {
                     fs::perm_options::remove);
     // The folder case announces a file before it looks at the create: the hand-off comes then.
     Form1->XCopy1.OnZmenaFajlu = [&](TXCopy*, std::string, std::string) {
-        Form1->PendingDescriptor = "E:\\items\\nocopy.kdx";
+        Form1->PendingDescriptors.push_back("E:\\items\\nocopy.kdx");
     };
     clickOn(Form1->cop);
     ui::application().ProcessMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(Form1->Label4->Caption, "Bez kopie");
-    EXPECT_TRUE(Form1->PendingDescriptor.empty());
+    EXPECT_TRUE(Form1->PendingDescriptors.empty());
     EXPECT_FALSE(Form1->CopyRunning);  // later hand-offs load at once
     EXPECT_EQ(Form1->Gauge1->Tag, 1);  // the busy mark of the failed copy stays
     EXPECT_FALSE(terminated());
@@ -220,20 +222,45 @@ TEST_F(Copy, DescriptorHandedOverDuringAFailedCopyIsShownAfterTheErrorReport) {
 
 TEST_F(Copy, DescriptorHandedOverDuringCopyIsShownAfterIt) {
     open("demo.kdx");
-    onFirstProgress([&] { Form1->PendingDescriptor = "E:\\items\\nocopy.kdx"; });
+    onFirstProgress([&] { Form1->PendingDescriptors.push_back("E:\\items\\nocopy.kdx"); });
     clickOn(Form1->cop);
     EXPECT_EQ(readFile(target() / "sub" / "b.bin"), std::string(20000, 'b'));
     EXPECT_FALSE(terminated());
     EXPECT_EQ(Form1->Label4->Caption, "Bez kopie");
     EXPECT_FALSE(Form1->CopyEnabled);
-    EXPECT_TRUE(Form1->PendingDescriptor.empty());
+    EXPECT_TRUE(Form1->PendingDescriptors.empty());
     EXPECT_EQ(Form1->Gauge1->Tag, 0);
+    // The next item's bar is empty and back inside its frame.
+    EXPECT_EQ(Form1->Gauge1->Position, 0);
+    EXPECT_EQ(Form1->Gauge1->Width, 379);
+}
+
+TEST_F(Copy, EveryItemHandedOverDuringCopyIsHandledInOrder) {
+    machine.useOwnRuntimeFolder();
+    write("items/druhy.kdx", "[install]\nname=Druhy\nsrc=demo\\sub\n");
+    write("items/ihned.kdx", "[install]\nname=Ihned\nalone=1\n");  // nothing to start: it only ends
+    open("demo.kdx");
+    uint32_t nextInstance = platform::registerWindowMessage("Next Instance");
+    onFirstProgress([&] {
+        for (const char* path : {"E:\\items\\druhy.kdx", "E:\\items\\ihned.kdx"}) {
+            uint16_t atom = platform::globalAddAtom(path);
+            Form1->WndProc(nextInstance, 0, atom);
+            platform::globalDeleteAtom(atom);
+        }
+        EXPECT_EQ(Form1->ItemName, "Demo");
+    });
+    clickOn(Form1->cop);
+    EXPECT_EQ(readFile(target() / "sub" / "b.bin"), std::string(20000, 'b'));
+    EXPECT_EQ(Form1->SourceSize, 20000) << "the first item was loaded";
+    EXPECT_EQ(Form1->ItemName, "Ihned") << "then the second, which ends the viewer";
+    EXPECT_TRUE(terminated());
+    EXPECT_TRUE(Form1->PendingDescriptors.empty());
 }
 
 TEST_F(Copy, DescriptorHandedOverIsDroppedWhenExitWasClicked) {
     open("demo.kdx");
     onFirstProgress([&] {
-        Form1->PendingDescriptor = "E:\\items\\nocopy.kdx";
+        Form1->PendingDescriptors.push_back("E:\\items\\nocopy.kdx");
         clickOn(Form1->konec);
     });
     clickOn(Form1->cop);

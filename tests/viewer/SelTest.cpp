@@ -92,6 +92,21 @@ TEST_F(TargetDialog, EnterAcceptsFromTheNameBoxTheListAndTheDriveBox) {
     }
 }
 
+TEST_F(TargetDialog, EnterInTheListAcceptsThenOpensTheHighlightedFolder) {
+    fs::create_directories(driveC / "Games" / "Arcade");
+    openDialog();
+    auto* list = Form2->DirectoryListBox1;
+    list->SetDirectory("C:\\Games");
+    Form2->SetFocus(list);
+    Form2->keyDown(ui::VK_DOWN);  // from the current folder to its sub-folder
+    ASSERT_EQ(list->Items()[size_t(list->ItemIndex)].text, "Arcade");
+    Form2->keyDown(ui::VK_RETURN);
+    EXPECT_FALSE(Form2->Visible());
+    // OK takes the current folder; the list then opens the highlighted one, as a double-click.
+    EXPECT_EQ(Form1->Label2->Caption, "C:\\Games\\Demo");
+    EXPECT_EQ(list->Directory(), "C:\\Games\\Arcade");
+}
+
 TEST_F(TargetDialog, EnterOnCancelCancelsAndEscapeDoesNotClose) {
     openDialog();
     Form2->DirectoryListBox1->SetDirectory("C:\\Games");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -161,7 +162,7 @@ TEST_F(Startup, SecondStartHandsItsDescriptorToTheOpenWindow) {
         if (msg == nextInstance)
             platform::globalGetAtomName(static_cast<uint16_t>(l), name, 255);
         received.push_back({msg, w, name});
-        return 0;
+        return msg == nextInstance ? 1 : 0;  // what the viewer answers when it took the item
     });
     ASSERT_TRUE(window.valid());
     window.onSetFocus([&] { requests.push_back("focus"); });
@@ -181,6 +182,67 @@ TEST_F(Startup, SecondStartHandsItsDescriptorToTheOpenWindow) {
     EXPECT_EQ(received[1].msg, platform::wmKeyDown);
     EXPECT_EQ(received[1].wParam, 0u);
     EXPECT_EQ(requests, (std::vector<std::string>{"focus", "foreground"}));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Startup, RelativePathIsResolvedByTheSecondStart) {
+    uint32_t nextInstance = platform::registerWindowMessage("Next Instance");
+    std::string arrived;
+    platform::WindowEndpoint window("TForm1", "Tavo Orvana", [&](uint32_t msg, uintptr_t, intptr_t l) -> intptr_t {
+        char name[256] = {};
+        if (msg != nextInstance)
+            return 0;
+        platform::globalGetAtomName(static_cast<uint16_t>(l), name, 255);
+        arrived = name;
+        return 1;
+    });
+    fs::create_directories(cd / "items");
+    fs::path before = fs::current_path();
+    fs::current_path(cd / "items");
+    int status = start({"demo.kdx"});
+    fs::current_path(before);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(arrived, "E:\\items\\demo.kdx");
+}
+
+TEST_F(Startup, ItemTheWindowDidNotTakeIsReportedAndEndsWithAFailure) {
+    // A window that answers without taking the item, as one does for a path it cannot read whole.
+    platform::WindowEndpoint window("TForm1", "Tavo Orvana", [](uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; });
+    std::string path = "E:\\items\\demo.kdx";
+    EXPECT_NE(start({path}), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Chyba");
+    EXPECT_NE(messages[0].text.find(path), std::string::npos);
+    EXPECT_EQ(platform::globalFindAtom(path), 0);
+}
+
+TEST_F(Startup, WindowBusyLongerThanTheUsualSendTimeoutStillGetsItsItem) {
+    uint32_t nextInstance = platform::registerWindowMessage("Next Instance");
+    std::string arrived;
+    std::atomic<bool> published{false};
+    // The open viewer in a thread of its own, busy (a long scan) before it reads its messages.
+    std::thread viewer([&] {
+        platform::WindowEndpoint window("TForm1", "Tavo Orvana", [&](uint32_t msg, uintptr_t, intptr_t l) -> intptr_t {
+            char name[256] = {};
+            if (msg != nextInstance)
+                return 0;
+            platform::globalGetAtomName(static_cast<uint16_t>(l), name, 255);
+            arrived = name;
+            return 1;
+        });
+        published = true;
+        std::this_thread::sleep_for(platform::defaultSendTimeout + std::chrono::milliseconds(500));
+        for (int i = 0; i < 100 && arrived.empty(); ++i) {
+            window.dispatch();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    while (!published)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int status = start({"E:\\items\\pomalu.kdx"});
+    viewer.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(arrived, "E:\\items\\pomalu.kdx");
     EXPECT_TRUE(messages.empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "ViewerWindows.h"
 #include "platform/Atoms.h"
+#include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
 
 using namespace viewertest;
@@ -89,7 +90,7 @@ TEST_F(WndProc, KeepsAPathHandedOverDuringACopyForLater) {
     Form1->Gauge1->Tag = 1;  // the busy mark of a running copy
     Form1->CopyRunning = true;
     EXPECT_TRUE(handOver("E:\\items\\konec.kdx"));
-    EXPECT_EQ(Form1->PendingDescriptor, "E:\\items\\konec.kdx");
+    EXPECT_EQ(Form1->PendingDescriptors, std::deque<std::string>{"E:\\items\\konec.kdx"});
     EXPECT_EQ(Form1->ItemName, "Demo");
     EXPECT_EQ(Form1->SrcPath, "E:\\demo\\");
 }
@@ -99,4 +100,46 @@ TEST_F(WndProc, RunImmediatelyItemEndsTheRunningViewer) {
     write("items/ihned.kdx", "[install]\nname=Ihned\nalone=1\n");  // nothing to start
     EXPECT_TRUE(handOver("E:\\items\\ihned.kdx"));
     EXPECT_TRUE(terminated());
+}
+
+TEST_F(WndProc, TellsWhetherTheItemWasTaken) {
+    open("demo.kdx");
+    uint16_t atom = platform::globalAddAtom("E:\\items\\konec.kdx");
+    bool taken = false;
+    EXPECT_TRUE(Form1->WndProc(nextInstance, 0, atom, &taken));
+    EXPECT_TRUE(taken);
+    platform::globalDeleteAtom(atom);
+    EXPECT_TRUE(Form1->WndProc(nextInstance, 0, 0, &taken));
+    EXPECT_FALSE(taken) << "atom 0 carries no item";
+    // A viewer that is ending leaves the item to the second start.
+    ui::application().Terminate();
+    atom = platform::globalAddAtom("E:\\items\\demo.kdx");
+    EXPECT_TRUE(Form1->WndProc(nextInstance, 0, atom, &taken));
+    platform::globalDeleteAtom(atom);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(Form1->ItemName, "Jen konec");
+}
+
+TEST_F(WndProc, ItemsHandedOverUnderAnOpenMessageBoxWaitUntilItIsClosed) {
+    open("demo.kdx");
+    whileMessageShown = [&] {
+        EXPECT_TRUE(handOver("E:\\items\\nocopy.kdx"));
+        EXPECT_TRUE(handOver("E:\\items\\konec.kdx"));
+        ui::application().ProcessMessages();  // the box's own loop runs meanwhile
+        EXPECT_EQ(Form1->ItemName, "Demo") << "the box still speaks of the item shown";
+    };
+    platform::messageBox("Chyba", "Orvana");
+    whileMessageShown = nullptr;
+    EXPECT_EQ(Form1->ItemName, "Demo");
+    std::vector<std::string> loaded;
+    // Both load once the box is closed, in the order they came.
+    while (!Form1->PendingDescriptors.empty()) {
+        loaded.push_back(Form1->PendingDescriptors.front());
+        ui::application().ProcessMessages();
+    }
+    EXPECT_EQ(loaded.front(), "E:\\items\\nocopy.kdx");
+    EXPECT_EQ(Form1->ItemName, "Jen konec");
+    // With no box open, a hand-off loads at once.
+    EXPECT_TRUE(handOver("E:\\items\\demo.kdx"));
+    EXPECT_EQ(Form1->ItemName, "Demo");
 }

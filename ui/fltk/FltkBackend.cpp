@@ -9,13 +9,15 @@
 #include <string>
 #include <utility>
 
+#include "ui/DirectoryListBox.h"
 #include "ui/fltk/FltkMessageBox.h"
 #include "ui/fltk/FltkWindow.h"
 
 namespace ui {
 namespace {
 
-// The Windows virtual key code of the key just pressed; 0 for keys the programs never see.
+// The Windows virtual key code of the key just pressed; 0 for a key without one here (a
+// letter of a national layout, say). Such a key still goes on to the focused control.
 int virtualKey() {
     int k = Fl::event_key();
     if (k >= 'a' && k <= 'z')
@@ -35,6 +37,11 @@ int virtualKey() {
     case FL_Up: return VK_UP;
     case FL_Right: return VK_RIGHT;
     case FL_Down: return VK_DOWN;
+    case FL_Home: return VK_HOME;
+    case FL_End: return VK_END;
+    case FL_Page_Up: return VK_PRIOR;
+    case FL_Page_Down: return VK_NEXT;
+    case FL_Insert: return VK_INSERT;
     default: return k < 128 ? k : 0;
     }
 }
@@ -56,7 +63,10 @@ int dispatch(int event, Fl_Window* window) {
     else if (!focused && form->ActiveControl())
         form->SetFocus(nullptr);
     int handled = 0;
-    form->keyDown(virtualKey(), keyShift(), [&](int) {
+    form->keyDown(virtualKey(), keyShift(), [&](int key) {
+        // Enter in the folder list opens its entry, the same rule as without a window.
+        if (auto* list = dynamic_cast<DirectoryListBox*>(form->ActiveControl()); list && key == VK_RETURN)
+            return list->KeyDown(key);
         handled = Fl::handle_(event, window);
         return handled != 0;
     });

@@ -6,16 +6,20 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 // X11 defines None as a macro, which would hide MessageBoxIcon::None.
 #undef None
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "ui/Application.h"
 #include "ui/Backend.h"
+#include "ui/Form.h"
+#include "ui/fltk/FltkWindow.h"
 
 namespace ui {
 namespace {
@@ -40,24 +44,87 @@ void chosen(Fl_Widget*, void* data) {
     c->answer->result = c->result;
 }
 
-// The close box answers as the last button would; Escape answers nothing.
+// A push button that Enter presses as well as space, while it has the focus.
+class BoxButton : public Fl_Button {
+public:
+    BoxButton(int x, int y, int w, int h, const char* label) : Fl_Button(x, y, w, h, label) {}
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && Fl::focus() == this &&
+            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+            do_callback();
+            return 1;
+        }
+        return Fl_Button::handle(event);
+    }
+};
+
+struct CloseRule {
+    Choice* choice;
+    bool escapeCloses;
+};
+
+// The close box answers as the last button would; Escape only where that button is OK (a
+// Yes/No question has no cancel to fall back on).
 void closed(Fl_Widget*, void* data) {
-    if ((Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD) && Fl::event_key() == FL_Escape)
+    auto* rule = static_cast<CloseRule*>(data);
+    bool escape = (Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD) && Fl::event_key() == FL_Escape;
+    if (escape && !rule->escapeCloses)
         return;
-    chosen(nullptr, data);
+    chosen(nullptr, rule->choice);
+}
+
+std::vector<Fl_Window*>& openBoxes() {
+    static std::vector<Fl_Window*> boxes;
+    return boxes;
+}
+
+// The main form's window when it is on the screen: the box is kept above it.
+Fl_Window* mainWindow() {
+    Form* main = application().MainForm();
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (main && FltkWindow::formOf(w) == main && w->visible())
+            return w;
+    return nullptr;
+}
+
+// "@" starts a symbol in an FLTK label; doubled it stands for itself.
+std::string literalLabel(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '@')
+            out += '@';
+    }
+    return out;
 }
 
 } // namespace
+
+void raiseMessageBoxes() {
+    for (Fl_Window* box : openBoxes())
+        if (box->shown())
+            XRaiseWindow(fl_display, fl_xid(box));
+    if (!openBoxes().empty())
+        XFlush(fl_display);
+}
 
 MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption, MessageBoxButtons buttons,
                                 MessageBoxIcon icon) {
     std::string body = platform::toUtf8(text);
     std::string title = platform::toUtf8(caption);
+    int iconW = icon == MessageBoxIcon::None ? 0 : 48;
+    // Long texts wrap, as on Windows, at a width that keeps the box on a 640-pixel screen.
+    const int maxText = maxMessageBoxWidth - 40 - iconW;
     fl_font(FL_HELVETICA, 12);
     int tw = 0, th = 0;
     fl_measure(body.c_str(), tw, th, 0);
-    int iconW = icon == MessageBoxIcon::None ? 0 : 48;
-    int width = std::max(220, iconW + tw + 40), height = std::max(th, 32) + 70;
+    if (tw > maxText) {
+        tw = maxText;
+        th = 0;
+        fl_measure(body.c_str(), tw, th, 0);
+    }
+    int width = std::min(maxMessageBoxWidth, std::max(220, iconW + tw + 40));
+    int height = std::max(th, 32) + 70;
 
     Fl_Window window(width, height);
     window.copy_label(title.c_str());
@@ -70,35 +137,48 @@ MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
         sign->labelsize(18);
     }
     auto* message = new Fl_Box(16 + iconW, 16, tw + 8, std::max(th, 32));
-    message->copy_label(body.c_str());
+    message->copy_label(literalLabel(body).c_str());
     message->labelsize(12);
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
 
     Answer answer;
     Choice ok{&answer, MessageBoxResult::Ok}, yes{&answer, MessageBoxResult::Yes}, no{&answer, MessageBoxResult::No};
+    CloseRule rule{&ok, true};
     int by = height - 38;
+    Fl_Button* first = nullptr;
     if (buttons == MessageBoxButtons::Ok) {
-        auto* b = new Fl_Button((width - 80) / 2, by, 80, 26, "OK");
-        b->callback(chosen, &ok);
-        window.callback(closed, &ok);
+        first = new BoxButton((width - 80) / 2, by, 80, 26, "OK");
+        first->callback(chosen, &ok);
     } else {
-        auto* b1 = new Fl_Button(width / 2 - 88, by, 80, 26, "Ano");
-        auto* b2 = new Fl_Button(width / 2 + 8, by, 80, 26, "Ne");
-        b1->callback(chosen, &yes);
-        b2->callback(chosen, &no);
-        window.callback(closed, &no);
+        first = new BoxButton(width / 2 - 88, by, 80, 26, "Ano");
+        auto* second = new BoxButton(width / 2 + 8, by, 80, 26, "Ne");
+        first->callback(chosen, &yes);
+        second->callback(chosen, &no);
+        rule = {&no, false};
     }
+    window.callback(closed, &rule);
     window.end();
     window.size_range(width, height, width, height);
     int sx, sy, sw, sh;
     Fl::screen_work_area(sx, sy, sw, sh);
     window.position(sx + (sw - width) / 2, sy + (sh - height) / 2);
+    Fl_Window* owner = mainWindow();
     window.show();
+    // The box has no owner in the programs' sense, but a window manager keeps it above the
+    // main window only when told that it belongs to it.
+    if (owner && owner->shown())
+        XSetTransientForHint(fl_display, fl_xid(&window), fl_xid(owner));
+    openBoxes().push_back(&window);
+    raiseMessageBoxes();
+    // As on Windows, a new box has the keyboard, its first button in the focus; also where
+    // no window manager hands the focus to new windows.
+    first->take_focus();
     // Not modal: the other windows keep getting their events while this one waits.
     while (!answer.given && window.shown()) {
         application().backend().processEvents(true);
         application().ProcessMessages();
     }
+    openBoxes().erase(std::find(openBoxes().begin(), openBoxes().end(), &window));
     window.hide();
     return answer.given ? answer.result : (buttons == MessageBoxButtons::Ok ? MessageBoxResult::Ok : MessageBoxResult::No);
 }

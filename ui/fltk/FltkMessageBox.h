@@ -11,4 +11,11 @@ namespace ui {
 platform::MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
                                           platform::MessageBoxButtons buttons, platform::MessageBoxIcon icon);
 
+// Puts the open message boxes back on top: called whenever a form's window is raised, so a
+// box never ends up beneath the window it reports on.
+void raiseMessageBoxes();
+
+// The widest a message box gets, so that it fits a 640 x 480 screen; longer texts wrap.
+constexpr int maxMessageBoxWidth = 600;
+
 } // namespace ui

@@ -1,5 +1,7 @@
 // A form's window in FLTK.
 #include "ui/fltk/FltkWindow.h"
+// Before the X headers, whose None macro would hide MessageBoxIcon::None.
+#include "ui/fltk/FltkMessageBox.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -74,6 +76,12 @@ public:
     Form& form() { return form_; }
 
     void draw() override {
+        // Only native widgets asked to be drawn again (a focus change, a caret): painting
+        // the form here would cover every other widget, which would not be drawn back.
+        if (!(damage() & ~FL_DAMAGE_CHILD)) {
+            draw_children();
+            return;
+        }
         int x, y, w, h;
         fl_clip_box(0, 0, this->w(), this->h(), x, y, w, h);
         FltkPainter painter;
@@ -205,11 +213,13 @@ void FltkWindow::hide() { window_->hide(); }
 void FltkWindow::raise() {
     if (window_->shown())
         window_->show();  // FLTK raises a shown window
+    raiseMessageBoxes();
 }
 
 void FltkWindow::restore() {
     if (window_->shown())
         window_->show();  // and de-iconifies a minimised one
+    raiseMessageBoxes();
 }
 
 void FltkWindow::invalidate(const Rect& r) {
@@ -266,7 +276,9 @@ void buttonPressed(Fl_Widget*, void* data) {
 void listPicked(Fl_Widget* w, void* data) {
     auto* list = static_cast<DirectoryListBox*>(data);
     int index = static_cast<Fl_Hold_Browser*>(w)->value() - 1;
-    bool open = Fl::event_clicks() > 0 || Fl::event() == FL_KEYBOARD;
+    // A double-click opens; the arrow keys only move the highlight (Enter is taken before
+    // the widget sees it, see the key routing).
+    bool open = Fl::event() == FL_RELEASE && Fl::event_clicks() > 0;
     application().guard([&] {
         if (open)
             list->OpenItem(index);

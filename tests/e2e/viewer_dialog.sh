@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The viewer's windows as a user meets them, once on a bare X server and once under a light
+# window manager (openbox): Czech letters and the editing keys typed into the target folder
+# dialog arrive whole, the name box is not erased when the keyboard focus moves, Enter in the
+# name box accepts; a message box of the window stays above it when a second start hands an
+# item over, Enter closes it, and the handed-over item then shows with an empty progress bar
+# inside its frame; the setup program's long question fits a 640-pixel screen, Escape leaves
+# it open and Enter answers with the focused "Ano".
+# Usage: viewer_dialog.sh <build dir> <source dir> [none|openbox ...]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+shift 2
+passes=("$@")
+((${#passes[@]})) || passes=(none openbox)
+for tool in Xvfb xdotool xwininfo import compare convert openbox xprop; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+[[ -x $build/viewer/orvana && -x $build/setup/orvset ]] || { echo "FAIL: orvana or orvset not built"; exit 1; }
+
+work=$(mktemp -d)
+xvfb="" wm="" viewer_pid=""
+stop_pass() {
+  local p
+  for p in $viewer_pid $wm $xvfb; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  viewer_pid="" wm="" xvfb=""
+}
+trap 'stop_pass; rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL [$pass]: $*"
+  if [[ -n ${UI_SHOTS:-} && -n ${DISPLAY:-} ]]; then import -window root "$UI_SHOTS/$pass-failed.png" || true; fi
+  exit 1
+}
+source "$source/scripts/xvfb.sh"
+# In a sanitizer build: font and X libraries keep caches to the end of the process.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+export ORVANA_OPEN=/bin/true
+
+# Waits until a visible window of the class appears; prints its id.
+window_of() {
+  local class=$1 id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --classname "$class" 2>/dev/null | head -n1 || true)
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+gone() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --classname "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The colour of a pixel of a picture, as r,g,b.
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+# Pixels that differ between two pictures (the same size).
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+for pass in "${passes[@]}"; do
+  dir=$work/$pass
+  mkdir -p "$dir"
+  bash "$source/scripts/make-sample-cd.sh" "$dir/cd" "$build" 2>/dev/null
+  viewer=$dir/cd/data/orv32.exe
+  export ORVANA_PREFIX=$dir/machine XDG_RUNTIME_DIR=$dir/run TMPDIR=$dir
+  mkdir -p "$ORVANA_PREFIX/dosdevices" "$ORVANA_PREFIX/drive_c/windows"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  ln -s "$dir/cd" "$ORVANA_PREFIX/dosdevices/e:"
+  printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\n' >"$ORVANA_PREFIX/drive_c/windows/win.ini"
+  printf '[install]\r\nname=Bez zdroje\r\ntgt=Nic\r\n' >"$dir/cd/items/bezzdroje.kdx"
+
+  start_xvfb "$dir" || fail "Xvfb did not start"
+  if [[ $pass == openbox ]]; then
+    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+  fi
+
+  # --- the target folder dialog ---
+  "$viewer" "$dir/cd/items/demo.kdx" </dev/null >"$dir/viewer.log" 2>&1 &
+  viewer_pid=$!
+  win=$(window_of TForm1) || fail "no viewer window: $(cat "$dir/viewer.log")"
+  sleep 0.5
+  import -window "$win" "$dir/demo.png"
+  xdotool mousemove --window "$win" 365 110 click 1  # b1, the change of target
+  dlg=$(window_of TForm2) || fail "no target folder dialog"
+  sleep 0.5
+  # Into the name box, over what the item proposed: letters of code page 1250, Home, End.
+  xdotool mousemove --window "$dlg" 100 18 click 1
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type --delay 50 'Cíl-ěšč'
+  xdotool key Home
+  xdotool type 'A'
+  xdotool key End
+  xdotool type 'Z'
+  sleep 0.3
+  import -window "$dlg" "$dir/dialog-typed.png"
+  # The focus goes to the main window and back: the name box keeps its face each time.
+  xdotool mousemove --window "$win" 200 40 click 1
+  sleep 0.5
+  import -window "$dlg" "$dir/dialog-unfocused.png"
+  [[ $(pixel "$dir/dialog-unfocused.png" 200 18) == 255,255,255 ]] ||
+    fail "the name box was painted over when the dialog lost the focus"
+  xdotool mousemove --window "$dlg" 200 18 click 1
+  sleep 0.5
+  import -window "$dlg" "$dir/dialog-refocused.png"
+  [[ $(pixel "$dir/dialog-refocused.png" 200 18) == 255,255,255 ]] ||
+    fail "the name box was painted over when the dialog got the focus"
+  xdotool key Return
+  gone TForm2 || fail "Enter in the name box did not accept"
+  # The copy goes to the typed name, which shows it arrived letter by letter.
+  xdotool mousemove --window "$win" 150 219 click 1
+  for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$viewer_pid" 2>/dev/null && fail "the viewer did not end after the copy"
+  viewer_pid=""
+  [[ -f $ORVANA_PREFIX/drive_c/ACíl-ěščZ/O\ programu.txt ]] ||
+    fail "no copy under the typed name: $(ls "$ORVANA_PREFIX/drive_c")"
+
+  # --- a message box of the window and a hand-off while it is open ---
+  "$viewer" "$dir/cd/items/bezzdroje.kdx" </dev/null >"$dir/viewer2.log" 2>&1 &
+  viewer_pid=$!
+  win=$(window_of TForm1) || fail "no viewer window: $(cat "$dir/viewer2.log")"
+  sleep 0.3
+  xdotool mousemove --window "$win" 150 219 click 1  # a copy without source: its message
+  box=$(window_of OrvanaMessage) || fail "no message box"
+  status=0
+  timeout 30 "$viewer" "$dir/cd/items/demo.kdx" </dev/null >"$dir/second.log" 2>&1 || status=$?
+  ((status == 0)) || fail "the hand-off under the box ended with status $status: $(cat "$dir/second.log")"
+  sleep 0.5
+  # The main window came to the front, and the box lies above it all the same.
+  # Where the box's own client area lies on the screen (a window manager adds a frame).
+  read -r X Y WIDTH HEIGHT < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$NF}
+    /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$dir/box-on-screen.png"
+  import -window "$box" "$dir/box.png"
+  box_differs=$(differing "$dir/box.png" "$dir/box-on-screen.png")
+  [[ $box_differs == 0 ]] || fail "the message box is covered ($box_differs pixels differ)"
+  ((WIDTH <= 640)) || fail "message box $WIDTH pixels wide"
+  # The user clicks the box's text, so the keyboard goes to the box.
+  xdotool mousemove --window "$box" $((WIDTH / 2)) 20 click 1
+  sleep 0.3
+  xdotool key Return
+  gone OrvanaMessage || fail "Enter did not close the message box"
+  sleep 0.8
+  kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended instead of showing the handed-over item"
+  import -window "$win" "$dir/handed-over.png"
+  # The handed-over item shows as a fresh start shows it: the progress bar empty, in its frame.
+  convert "$dir/demo.png" -crop 400x30+0+170 +repage "$dir/bar-fresh.png"
+  convert "$dir/handed-over.png" -crop 400x30+0+170 +repage "$dir/bar-now.png"
+  bar_differs=$(differing "$dir/bar-fresh.png" "$dir/bar-now.png")
+  [[ $bar_differs == 0 ]] || fail "the progress bar is not the empty bar of the layout ($bar_differs pixels differ)"
+  if [[ -n ${UI_SHOTS:-} ]]; then
+    for f in "$dir"/*.png; do cp "$f" "$UI_SHOTS/$pass-$(basename "$f")"; done
+  fi
+  xdotool mousemove --window "$win" 350 219 click 1  # konec
+  for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$viewer_pid" 2>/dev/null && fail "exit did not end the viewer"
+  viewer_pid=""
+
+  # --- the setup program's long question ---
+  mkdir -p "$ORVANA_PREFIX/drive_c/windows/JAVA/CLASSES"
+  head -c 1051667 /dev/zero >"$ORVANA_PREFIX/drive_c/windows/JAVA/CLASSES/classes.zip"
+  "$dir/cd/data/orvset" </dev/null >"$dir/setup.log" 2>&1 &
+  viewer_pid=$!
+  box=$(window_of OrvanaMessage) || fail "no question of the setup program: $(cat "$dir/setup.log")"
+  sleep 0.3
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  ((WIDTH <= 640 && X >= 0 && X + WIDTH <= 640)) || fail "the question is $WIDTH pixels wide at $X"
+  if [[ -n ${UI_SHOTS:-} ]]; then import -window root "$UI_SHOTS/$pass-question.png"; fi
+  xdotool mousemove --window "$box" $((WIDTH / 2)) 20 click 1
+  sleep 0.3
+  xdotool key Escape
+  sleep 0.5
+  xdotool search --onlyvisible --classname OrvanaMessage >/dev/null 2>&1 || fail "Escape closed the Yes/No question"
+  xdotool key Return
+  for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$viewer_pid" 2>/dev/null && fail "the setup program did not end after Enter"
+  viewer_pid=""
+  cmp -s "$dir/cd/servis/java/classes.zip" "$ORVANA_PREFIX/drive_c/windows/JAVA/CLASSES/classes.zip" ||
+    fail "Enter did not answer Yes: the library was not replaced"
+
+  stop_pass
+  echo "$pass: ok"
+done
+echo ok
