@@ -1,6 +1,7 @@
 // Opening a file through the shell: a program starts, a document opens with its program.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -16,5 +17,9 @@ enum class ShowWindow { Normal, Maximized };
 // exist, 31 when nothing can open it.
 int shellOpen(std::string_view file, std::string_view parameters, std::string_view directory,
               ShowWindow show = ShowWindow::Normal);
+
+// One line for the user on what to do when shellOpen of `file` gave `result` (a failure):
+// which program was tried and how to choose another. Empty when there is nothing to add.
+std::string shellOpenAdvice(std::string_view file, int result);
 
 } // namespace platform

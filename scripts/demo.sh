@@ -23,6 +23,9 @@ bash scripts/make-sample-cd.sh "$demo/cd" "$build"
 # The demo machine: drive E: is the CD; WIN.INI holds the CD location the CD's launcher would
 # write (code page 1250, CR LF lines as on Windows).
 export ORVANA_PREFIX=$demo/machine
+# The setup declares the descriptor type to the desktop; the demo keeps that in out/demo too,
+# so the user's own desktop settings stay as they are.
+export XDG_DATA_HOME=$demo/xdg/data XDG_CONFIG_HOME=$demo/xdg/config
 mkdir -p "$ORVANA_PREFIX/dosdevices" "$ORVANA_PREFIX/drive_c/windows"
 ln -sfn "$demo/cd" "$ORVANA_PREFIX/dosdevices/e:"
 printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\n' >"$ORVANA_PREFIX/drive_c/windows/win.ini"

@@ -2,9 +2,11 @@
 #include "setup/SetupFlow.h"
 
 #include <exception>
+#include <iostream>
 
 #include "copyengine/XCopy.h"
 #include "platform/CodePage.h"
+#include "platform/Desktop.h"
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 #include "platform/Files.h"
@@ -36,27 +38,58 @@ void Notice(const char* utf8Text, const char* utf8Caption) {
                          MessageBoxButtons::Ok, MessageBoxIcon::None);
 }
 
+// A line under a message for the user who runs the program from a terminal: what to do about
+// it. The message itself keeps the program's own text.
+void Advice(const std::string& utf8Line) { std::cerr << "orvset: " << utf8Line << "\n"; }
+
+void MissingLocationAdvice() {
+    const std::string winIni = platform::windowsDirectory() + "win.ini";
+    Advice("the CD location is missing: write the section [Orvana] with Drive=<drive letter of "
+           "the CD>, Root=<folder of the CD content on it, \\ for all of it> and Windows=32 into " +
+           platform::toLinuxPath(winIni).value_or(platform::toUtf8(winIni)) +
+           " (orvcd <CD folder> does it)");
+}
+
+// Desktops that keep file types apart from the browsers' settings learn the type too, with
+// the same viewer on the CD as handler. A failure is ignored, as the registry writes are.
+void DeclareToDesktop(const std::string& drive, const std::string& root) {
+    platform::DesktopFileType type;
+    type.mimeType = "text/x-orvana";
+    type.description = "TavoCD extend file";
+    type.globs = {"*.kdx", "*.KDX"};
+    type.handlerId = "orvana-cd";
+    type.handlerName = "Tavo Orvana";
+    type.handlerProgram = drive + ":" + root + "data\\orv32.exe";
+    (void)platform::declareDesktopFileType(type);
+}
+
 bool IsDriveRoot(const std::string& path) {
     return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
 }
 
-// Steps 2 to 7; where a step ends the program, it returns.
-void RunSetup() {
+// Steps 2 to 7; where a step ends the program, it returns. 1 when the program ends on a
+// failure it reported, else 0.
+int RunSetup() {
     const std::string drive = platform::getProfileString("Orvana", "Drive", "", 3);
     if (drive.empty()) {
         Notice("Tavo CD se spouští programem 'tavo.exe'", "Upozornění");
-        return;
+        MissingLocationAdvice();
+        return 1;
     }
     const std::string root =
         platform::winpath::normaliseRoot(platform::getProfileString("Orvana", "Root", "\\", 127));
     const std::string windowsDir = platform::winpath::includeTrailingBackslash(platform::windowsDirectory());
 
     RegisterDescriptorType(drive, root, windowsDir);
+    DeclareToDesktop(drive, root);
 
     const std::string contentRoot = ContentRoot(platform::programFolder());
-    if (platform::shellOpen("index.htm", "", contentRoot, platform::ShowWindow::Maximized) < 32) {
+    const int opened = platform::shellOpen("index.htm", "", contentRoot, platform::ShowWindow::Maximized);
+    if (opened < 32) {
         Notice("Chyba při spouštění HTML dokumentu.", "Chyba");
-        return;
+        if (std::string advice = platform::shellOpenAdvice(contentRoot + "index.htm", opened); !advice.empty())
+            Advice(advice);
+        return 1;
     }
     try {
         CheckClassesZip(contentRoot, windowsDir);
@@ -65,7 +98,9 @@ void RunSetup() {
                "'servis\\java\\classes.zip', který naleznete na CD do adresáře Windows a "
                "podadresáře 'JAVA\\CLASSES'.",
                "Chyba");
+        return 1;
     }
+    return 0;
 }
 
 } // namespace
@@ -154,11 +189,10 @@ int OrvsetMain(int /*argc*/, char** /*argv*/) {
     application.Initialize();
     application.Title = ApplicationTitle;
     try {
-        RunSetup();
+        return RunSetup();
     } catch (const std::exception& e) {
         // The standard error report; the program then ends, with a status that says so.
         application.HandleException(e);
         return 1;
     }
-    return 0;
 }

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Runs the setup. 0 on a normal end, 1 when an error ended it through the standard error
-// report. The arguments are not used.
+// Runs the setup. 0 on a normal end, 1 when it ended on a failure it reported (no CD
+// location, a start page that did not open, the library step's message, or an error through
+// the standard error report). The arguments are not used.
 int OrvsetMain(int argc, char** argv);
 
 // The CD content root of a setup program lying in programFolder (a Windows folder path with

@@ -1,4 +1,28 @@
 // orvset, the setup program of the CD.
+#include <cstring>
+#include <iostream>
+
 #include "setup/SetupFlow.h"
 
-int main(int argc, char** argv) { return OrvsetMain(argc, argv); }
+int main(int argc, char** argv) {
+    // The setup takes no arguments; these two only answer and change nothing.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::cout << "Usage: orvset\n"
+                     "Sets up the Tavo CD it lies on (in a folder such as data/ below the CD's\n"
+                     "content): declares the descriptor type text/x-orvana (*.kdx) to the\n"
+                     "browsers and the desktop with the viewer data/orv32.exe on the CD as its\n"
+                     "handler, opens the CD's start page index.htm, and offers to replace a\n"
+                     "faulty Java class library.\n"
+                     "The CD location comes from the [Orvana] section of WIN.INI in the machine\n"
+                     "folder (ORVANA_PREFIX, default ~/.local/share/orvana); orvcd writes it.\n"
+                     "Exit status: 0 when the setup ran through, 1 when it ended on a failure\n"
+                     "it reported.\n"
+                     "See orvset(1).\n";
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "orvset " ORVANA_VERSION "\n";
+        return 0;
+    }
+    return OrvsetMain(argc, argv);
+}

@@ -210,7 +210,8 @@ int OrvanaMain(int argc, char** argv) {
         platform::messageBox(platform::fromUtf8("Parametrem programu není soubor .kdx"),
                              platform::fromUtf8("Upozornění"), platform::MessageBoxButtons::Ok,
                              platform::MessageBoxIcon::Information);
-        return 0;
+        std::cerr << "orvana: usage: orvana DESCRIPTOR.kdx (the path of a .kdx file)\n";
+        return 1;
     }
     uint32_t nextInstanceMsg = platform::registerWindowMessage("Next Instance");
     if (auto window = platform::findWindow(windowClass, windowCaption))

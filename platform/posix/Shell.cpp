@@ -169,4 +169,18 @@ int shellOpen(std::string_view file, std::string_view parameters, std::string_vi
     return spawnDetached(args, workFolder) ? kStarted : kNoAssociation;
 }
 
+std::string shellOpenAdvice(std::string_view file, int result) {
+    std::string path = toLinuxPath(file).value_or(toUtf8(file));
+    if (result == kFileNotFound || result == kPathNotFound)
+        return path + " does not exist";
+    if (isWindowsProgram(file))
+        return "Windows programs start through wine, which is not on the PATH";
+    const char* opener = std::getenv("ORVANA_OPEN");
+    if (opener && *opener)
+        return "tried to open " + path + " with ORVANA_OPEN=" + opener +
+               "; set ORVANA_OPEN to a program that opens it, or unset it to use xdg-open";
+    return "tried to open " + path + " with xdg-open; install xdg-utils and a web browser, "
+           "or set ORVANA_OPEN to a program that opens it";
+}
+
 } // namespace platform

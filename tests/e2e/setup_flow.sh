@@ -12,6 +12,9 @@ unset DISPLAY
 
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+# orvset also declares the type to the desktop of the user: a home of the test's own.
+export HOME=$work/home
+unset XDG_DATA_HOME XDG_CONFIG_HOME
 failures=0
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
 
@@ -81,8 +84,9 @@ for variant in missing empty; do
   new_case "no_drive_$variant"
   if [ $variant = missing ]; then printf '[Other]\r\n' >"$windows/win.ini"; else printf '[Orvana]\r\nDrive=\r\n' >"$windows/win.ini"; fi
   run
-  expect_rc 0
+  expect_rc 1
   expect_err "$notice"
+  expect_err "orvset: the CD location is missing: write the section [Orvana] with Drive="
   nothing_opened || fail "something was opened"
   [ "$(cat "$windows/iexplore.ini")" = "$(printf '[Viewers]\r\nTYPE0=text/html\r')" ] || fail "iexplore.ini changed"
   [ ! -e "$ORVANA_PREFIX/hklm.reg" ] && [ ! -e "$ORVANA_PREFIX/hkcu.reg" ] || fail "registry written"
@@ -100,16 +104,18 @@ new_case no_opener
 export ORVANA_OPEN=$dir/no-such-program
 library $faulty
 run y
-expect_rc 0
+expect_rc 1
 expect_err "$page_error"
+expect_err "orvset: tried to open $cd_root/index.htm with ORVANA_OPEN=$dir/no-such-program"
 expect_no_err "$question"
 
 new_case no_index
 rm "$cd_root/index.htm"
 library $faulty
 run y
-expect_rc 0
+expect_rc 1
 expect_err "$page_error"
+expect_err "orvset: $cd_root/index.htm does not exist"
 expect_no_err "$question"
 nothing_opened || fail "something was opened"
 
@@ -155,10 +161,10 @@ new_case old_present
 library $faulty
 echo old >"$classes/classes.old"
 run yes
-expect_rc 0
 expect_err "$question"
 expect_no_err "$library_error"
 [ "$(cat "$classes/classes.old")" = old ] || fail "classes.old replaced"
+expect_rc 0
 cmp -s "$classes/classes.zip" "$work/new-classes.zip" || fail "classes.zip is not the CD copy"
 [ "$(ls "$classes")" = "$(printf 'classes.old\nclasses.zip')" ] || fail "left beside the library: $(ls "$classes")"
 

@@ -17,6 +17,9 @@ trap 'kill $setup $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$2/scripts/xvfb.sh"
 start_xvfb "$work"
 export ORVANA_PREFIX=$work/machine
+# Nothing of the test reaches the user's desktop settings.
+export HOME=$work/home
+unset XDG_DATA_HOME XDG_CONFIG_HOME
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0  # X library caches
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
@@ -30,7 +33,12 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 25)) click 1
 for _ in $(seq 50); do kill -0 $setup 2>/dev/null || break; sleep 0.1; done
 if kill -0 $setup 2>/dev/null; then echo "orvset still running after OK"; exit 1; fi
-wait $setup || { echo "orvset ended with status $?"; exit 1; }
+status=0
+wait $setup || status=$?
 setup=""
-[ ! -s "$work/out" ] || { echo "console output with a display: $(cat "$work/out")"; exit 1; }
+# It ended on the failure it reported.
+[ $status = 1 ] || { echo "orvset ended with status $status"; exit 1; }
+# The message itself is the window's; the terminal gets only the one line on what to do.
+[ "$(wc -l <"$work/out")" = 1 ] && grep -q '^orvset: the CD location is missing: .*win.ini' "$work/out" ||
+  { echo "console output with a display: $(cat "$work/out")"; exit 1; }
 echo "setup window: message shown as a window and closed by OK"

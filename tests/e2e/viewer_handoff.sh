@@ -34,10 +34,12 @@ ln -s "$work/cd" "$ORVANA_PREFIX/dosdevices/e:"
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\n' >"$ORVANA_PREFIX/drive_c/windows/win.ini"
 
-# Without a display a wrong argument is a line on standard error; the program just ends.
+# Without a display a wrong argument is a line on standard error, with a usage line after it;
+# the program ends with a status that says it failed.
 status=0
 env -u DISPLAY timeout 20 "$viewer" "$work/cd/index.htm" </dev/null >/dev/null 2>"$work/notice" || status=$?
-((status == 0)) || fail "wrong argument ended with status $status"
+((status == 1)) || fail "wrong argument ended with status $status"
+grep -q "^orvana: usage: orvana DESCRIPTOR.kdx" "$work/notice" || fail "no usage line: $(cat "$work/notice")"
 grep -q "Upozornění: Parametrem programu není soubor .kdx" "$work/notice" || fail "no console notice: $(cat "$work/notice")"
 
 source "$source/scripts/xvfb.sh"

@@ -138,7 +138,7 @@ TEST_F(Startup, WrongArgumentShowsTheNoticeAndEnds) {
          {std::vector<std::string>{}, {"E:\\items\\item.txt"}, {"/tmp/my.items/item"}}) {
         SCOPED_TRACE(args.empty() ? "<none>" : args[0]);
         messages.clear();
-        EXPECT_EQ(start(args), 0);
+        EXPECT_EQ(start(args), 1);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, "Parametrem programu není soubor .kdx");
         EXPECT_EQ(messages[0].caption, "Upozornění");

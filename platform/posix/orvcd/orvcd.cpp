@@ -1,0 +1,115 @@
+// orvcd: prepares a machine folder for a CD folder, as the CD's launcher does on Windows: the
+// drive letter becomes a link to the CD folder, and WIN.INI gets the CD location section
+// [Orvana] with Drive, Root and Windows. Other lines of WIN.INI stay as they are.
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/CodePage.h"
+#include "platform/Machine.h"
+#include "platform/Profile.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: orvcd [--drive LETTER] [--root FOLDER] [--windows 32|16] CD-FOLDER\n"
+    "Prepares the machine folder (ORVANA_PREFIX, default ~/.local/share/orvana) for the CD in\n"
+    "CD-FOLDER: drive LETTER (default E) becomes a link to CD-FOLDER, and the section\n"
+    "[Orvana] of its WIN.INI gets Drive=LETTER, Root=FOLDER (the folder of the CD content on\n"
+    "the drive, default \\) and Windows=32 or 16 (default 32). Other lines of WIN.INI stay.\n"
+    "Then start CD-FOLDER/data/orvset to set up the CD.\n";
+
+int usageError(const std::string& message) {
+    std::cerr << "orvcd: " << message << "\n" << kUsage;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string drive = "E", root = "\\", windows = "32", cdFolder;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "orvcd " ORVANA_VERSION "\n";
+            return 0;
+        }
+        if ((arg == "--drive" || arg == "--root" || arg == "--windows") && i + 1 < argc) {
+            std::string value = argv[++i];
+            (arg == "--drive" ? drive : arg == "--root" ? root : windows) = value;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usageError("unknown option " + arg);
+        } else if (cdFolder.empty()) {
+            cdFolder = arg;
+        } else {
+            return usageError("one CD folder only");
+        }
+    }
+    if (cdFolder.empty())
+        return usageError("no CD folder given");
+    // C: is the machine's own disk and Z: the whole Linux file system; a CD takes another.
+    if (drive.size() != 1 || !std::isalpha(static_cast<unsigned char>(drive[0])) ||
+        std::strchr("cCzZ", drive[0]))
+        return usageError("the drive is one letter from D to Y");
+    drive[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+    if (windows != "32" && windows != "16")
+        return usageError("--windows takes 32 or 16");
+    if (root.find('/') != std::string::npos || root.find_first_of("\r\n") != std::string::npos)
+        return usageError("the root is a Windows folder path with \\, such as \\ or \\tavo");
+
+    char real[PATH_MAX];
+    struct stat st {};
+    if (!::realpath(cdFolder.c_str(), real) || ::stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::cerr << "orvcd: " << cdFolder << " is not a folder\n";
+        return 1;
+    }
+
+    const std::string machine = platform::machineFolder();
+    const std::string link = machine + "/dosdevices/" +
+                             static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0]))) + ":";
+    if (::lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            std::cerr << "orvcd: " << link << " is not a drive link; left as it is\n";
+            return 1;
+        }
+        char old[PATH_MAX];
+        ssize_t n = ::readlink(link.c_str(), old, sizeof old - 1);
+        std::string previous = n > 0 ? std::string(old, static_cast<size_t>(n)) : std::string();
+        if (previous != real) {
+            if (::unlink(link.c_str()) != 0) {
+                std::cerr << "orvcd: cannot replace " << link << ": " << std::strerror(errno) << "\n";
+                return 1;
+            }
+            // Said aloud: the drive named another folder until now.
+            std::cout << "Drive " << drive << ": was " << previous << "\n";
+        }
+    }
+    if (::lstat(link.c_str(), &st) != 0 && ::symlink(real, link.c_str()) != 0) {
+        std::cerr << "orvcd: cannot make " << link << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+
+    const std::string cp1250Root = platform::fromUtf8(root);
+    for (auto [key, value] : {std::pair<const char*, const std::string&>{"Drive", drive},
+                              {"Root", cp1250Root}, {"Windows", windows}}) {
+        if (std::error_code error = platform::writeProfileString("Orvana", key, value)) {
+            std::cerr << "orvcd: cannot write " << key << " into WIN.INI: " << error.message() << "\n";
+            return 1;
+        }
+    }
+    std::cout << "Machine folder: " << machine << "\n"
+              << "Drive " << drive << ": -> " << real << "\n"
+              << "WIN.INI [Orvana]: Drive=" << drive << ", Root=" << root << ", Windows=" << windows << "\n"
+              << "Next: " << real << "/data/orvset\n";
+    return 0;
+}

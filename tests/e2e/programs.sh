@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The programs as files: the viewer on a laid-out CD needs no FLTK library at run time;
+# --help and --version answer, exit 0 and touch nothing; `cmake --install` puts the programs,
+# the manual pages and the desktop files below the prefix it is given and nowhere else.
+# Usage: programs.sh <build dir> <source dir>
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+for program in viewer/orvana setup/orvset platform/orvcd; do
+  [ -x "$build/$program" ] || { echo "FAIL: $build/$program not built"; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+bash "$source/scripts/make-sample-cd.sh" "$work/cd" "$build" >/dev/null
+libraries=$(ldd "$work/cd/data/orv32.exe") || fail "ldd failed"
+! grep -qi fltk <<<"$libraries" || fail "the CD's viewer needs FLTK: $(grep -i fltk <<<"$libraries")"
+! grep -q 'not found' <<<"$libraries" || fail "missing libraries: $(grep 'not found' <<<"$libraries")"
+
+# Answers only: no machine folder, no desktop settings, nothing opened.
+export HOME=$work/home ORVANA_PREFIX=$work/machine ORVANA_OPEN=$work/no-opener
+unset XDG_DATA_HOME XDG_CONFIG_HOME DISPLAY
+mkdir -p "$HOME"
+for program in "$work/cd/data/orv32.exe" "$work/cd/data/orvset" "$build/platform/orvcd"; do
+  name=$(basename "$program")
+  for option in --help --version; do
+    out=$("$program" $option </dev/null 2>"$work/err")
+    rc=$?
+    [ $rc = 0 ] || fail "$name $option: status $rc"
+    [ -n "$out" ] || fail "$name $option printed nothing"
+    [ ! -s "$work/err" ] || fail "$name $option: $(cat "$work/err")"
+  done
+  [[ $("$program" --version) =~ ^(orvana|orvset|orvcd)\ [0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+    fail "$name --version: $("$program" --version)"
+done
+[ ! -e "$ORVANA_PREFIX" ] || fail "--help or --version made the machine folder"
+[ -z "$(ls -A "$HOME")" ] || fail "--help or --version wrote into the home: $(ls -A "$HOME")"
+
+prefix=$work/prefix
+manifest=$build/install_manifest.txt
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "install: $(cat "$work/install.log")"
+for file in bin/orvana bin/orvset bin/orvcd share/man/man1/orvana.1 share/man/man1/orvset.1 \
+            share/man/man1/orvcd.1 share/mime/packages/orvana.xml share/applications/orvana.desktop \
+            share/icons/hicolor/32x32/apps/orvana.png; do
+  [ -s "$prefix/$file" ] || fail "not installed: $file"
+done
+while read -r installed; do
+  [[ $installed == "$prefix"/* ]] || fail "installed outside the prefix: $installed"
+done <"$manifest"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix/share/applications/orvana.desktop" || fail "installed desktop entry not valid"
+fi
+if command -v update-mime-database >/dev/null; then
+  update-mime-database "$prefix/share/mime" >/dev/null 2>&1 || fail "installed MIME package not accepted"
+  grep -q '^text/x-orvana:\*\.kdx$' "$prefix/share/mime/globs" || fail "installed MIME package lacks *.kdx"
+fi
+
+[ $failures = 0 ] && echo "programs: all cases pass"
+exit $((failures > 0))
