@@ -240,10 +240,15 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
     if (root && targetInsideSource(*root, dst))
         throw EFCreateError("Cannot create file " + dst);
     std::optional<platform::Folder> targetRoot;
-    // The target folders made so far, by parent and Windows name: two source folders of one
-    // Windows name must not be merged into one target folder.
-    std::unordered_set<std::string> madeFolders;
-    std::unordered_set<std::string> fileNames;
+    // Every target entry given out so far, file or folder, by its parent's index and its
+    // Windows name: two source entries of one Windows name must never end as one target
+    // entry. A folder is made in its own pass, after the files of its parent, so a folder
+    // that is the twin of a file is always the second of the two.
+    std::unordered_set<std::string> takenNames;
+    auto takeName = [&takenNames](int32_t parent, const std::string& diskName) {
+        return takenNames.insert(std::to_string(parent) + "\\" + platform::windowsNameKey(diskName))
+            .second;
+    };
     std::vector<platform::FolderEntry> entries;
     do {
         std::optional<platform::Folder> sourceSub, targetSub;
@@ -261,9 +266,7 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
             std::vector<std::string> names = diskPath(FFolderIndex);
             if (names.empty())
                 throw EFOpenError("Cannot open file " + src + FRelPath);
-            std::string key = std::to_string(scanned_[static_cast<size_t>(FFolderIndex)].parent) +
-                              "\\" + platform::windowsNameKey(names.back());
-            if (!madeFolders.insert(key).second)
+            if (!takeName(scanned_[static_cast<size_t>(FFolderIndex)].parent, names.back()))
                 throw EFOpenError("Cannot open file " + src + FRelPath);
             // A target folder that cannot be made is not reported by itself: it shows as the
             // create error of the first file to be written there.
@@ -286,14 +289,13 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
         // Copying less than was measured must not look like success.
         if (!source || source->list(entries, false))
             throw EFOpenError("Cannot open file " + src + FRelPath);
-        fileNames.clear();
         for (const auto& entry : entries) {
             if (entry.folder)
                 continue;
             std::string srcPath = src + FRelPath + entry.name;
             // Two entries of one Windows name would end as one target file, the second
             // silently over the first.
-            if (!fileNames.insert(platform::windowsNameKey(entry.diskName)).second)
+            if (!takeName(FFolderIndex, entry.diskName))
                 throw EFOpenError("Cannot open file " + srcPath);
             if (!CopyFolderFile(*source, entry, target, srcPath, dst + FRelPath + entry.name, copied))
                 return;

@@ -563,43 +563,76 @@ TEST_F(XCopyTest, LinksPipesAndDevicesNeitherLoopNorBlockNorLeaveTheTree) {
 }
 
 // Two source entries of one Windows name would end as one target: the copy stops at the
-// second with the open error instead of writing it over the first.
+// second with the open error instead of writing it over the first or into it. A folder is
+// made after the files beside it, so of a file and a folder the folder is the second.
 TEST_F(XCopyTest, EntriesOfOneWindowsNameAreNeverMerged) {
     struct Case {
         const char* name;
-        std::vector<std::string> files;  // relative to src, "/" between folders
+        std::vector<std::string> entries;  // relative to src, "/" between folders; a trailing
+                                           // "/" makes an empty folder
+        std::vector<std::string> twins;    // the Windows names, one of which the error names
     };
     const std::vector<Case> cases = {
-        {"letter case", {"Readme.txt", "README.TXT"}},
-        {"letters outside the code page", {"Пу.txt", "Те.txt"}},
-        {"folders", {"Sub/one.txt", "SUB/two.txt"}},
+        {"letter case",
+         {"Readme.txt", "README.TXT"},
+         {"E:\\src\\Readme.txt", "E:\\src\\README.TXT"}},
+        {"letters outside the code page", {"Пу.txt", "Те.txt"}, {"E:\\src\\??.txt"}},
+        {"folders", {"Sub/one.txt", "SUB/two.txt"}, {"E:\\src\\Sub\\", "E:\\src\\SUB\\"}},
+        {"file and folder", {"Data", "DATA/one.txt"}, {"E:\\src\\DATA\\"}},
+        {"file and empty folder", {"Data", "DATA/"}, {"E:\\src\\DATA\\"}},
+        {"file and folder outside the code page", {"Пу", "Те/one.txt"}, {"E:\\src\\??\\"}},
+        {"file and folder, one level down", {"Sub/Data", "Sub/data/"}, {"E:\\src\\Sub\\data\\"}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         fs::remove_all(e / "src");
         fs::remove_all(c / "TAVO");
-        for (size_t i = 0; i < test.files.size(); ++i)
-            testsupport::TempMachine::writeFile(e / "src" / test.files[i], pattern(10 + i));
+        for (size_t i = 0; i < test.entries.size(); ++i) {
+            if (test.entries[i].back() == '/')
+                fs::create_directories(e / "src" / test.entries[i]);
+            else
+                testsupport::TempMachine::writeFile(e / "src" / test.entries[i], pattern(10 + i));
+        }
         TXCopy copy(XCopyVariant::Setup);
         std::vector<std::string> started;
         copy.OnZmenaFajlu = [&](TXCopy*, std::string src, std::string) { started.push_back(src); };
+        std::string named;
         try {
             copy.CopyTree("E:\\src\\", "C:\\TAVO");
             ADD_FAILURE() << "no EFOpenError";
         } catch (const EFOpenError& error) {
             std::string message = error.what();
-            EXPECT_EQ(message.rfind("Cannot open file E:\\src\\", 0), 0u) << message;
+            const std::string prefix = "Cannot open file ";
+            EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+            named = message.substr(prefix.size());
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "not the open error: " << error.what();
+            continue;
         }
-        // The first one is copied whole, the second is not started.
-        ASSERT_EQ(started.size(), 1u);
-        size_t files = 0;
+        // The first one is copied whole, the second is not started and is the one named.
+        if (started.size() != 1u) {
+            ADD_FAILURE() << started.size() << " files started";
+            continue;
+        }
+        EXPECT_TRUE(std::find(test.twins.begin(), test.twins.end(), named) != test.twins.end())
+            << "named " << named;
+        if (test.twins.size() > 1) {
+            EXPECT_NE(started[0].rfind(named, 0), 0u) << "the error names the copied entry";
+        }
+        // Nothing of the second is in the target: one file and the folders it lies in.
+        std::vector<fs::path> files, folders;
         for (const auto& entry : fs::recursive_directory_iterator(c / "TAVO"))
-            if (entry.is_regular_file()) {
-                ++files;
-                auto size = entry.file_size();
-                EXPECT_TRUE(size == 10 || size == 11);
-            }
-        EXPECT_EQ(files, 1u);
+            (entry.is_regular_file() ? files : folders).push_back(entry.path());
+        if (files.size() != 1u) {
+            ADD_FAILURE() << files.size() << " files copied";
+            continue;
+        }
+        auto size = fs::file_size(files[0]);
+        EXPECT_TRUE(size == 10 || size == 11);
+        for (const auto& folder : folders) {
+            auto rel = fs::relative(files[0], folder);
+            EXPECT_TRUE(!rel.empty() && *rel.begin() != "..") << folder << " holds no copied file";
+        }
     }
 }
 
