@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "copyengine/XCopy.h"
@@ -66,8 +67,10 @@ void ViewerRun::load(const std::string& descriptor) {
     Form1->Show();
     // Long enough for the window to be mapped and painted once.
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < until)
+    while (std::chrono::steady_clock::now() < until) {
         app.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 double ViewerRun::clickCopy() {

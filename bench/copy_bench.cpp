@@ -9,13 +9,14 @@
 //   and the system calls per small file of TXCopy's copy (under strace, when there is one).
 // The sides of a ratio are timed the same way: the copies in this process from their call to
 // their return; against cp -r and du -sb, TXCopy and ScanSource run as processes of their own
-// (this program started with --copy / --scan), so both sides count a process start. The page
+// (copy_child, beside this program), so both sides count a process start. The page
 // cache is warm; dirty pages are written out before every timed copy, and the order of the
 // copies turns from run to run. Every copy is checked to hold every file and byte.
 // Usage: copy_bench [runs] [folder]  (scripts/bench.sh builds it and runs it on a virtual X
 // server).
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,9 +56,10 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-std::string selfPath() {
+// copy_child, built beside this program.
+std::string childPath() {
     std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).string();
+    return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "copy_child").string();
 }
 
 // Runs a program with its argument vector, no shell, its output thrown away. False when it
@@ -90,13 +91,25 @@ void linkDrive(const fs::path& machine, char letter, const fs::path& folder) {
     fs::create_directory_symlink(folder, machine / "dosdevices" / (std::string(1, letter) + ":"));
 }
 
-// The timings of one kind of work over all runs.
+// Processor seconds of this process and of the children it has waited for.
+double cpuSeconds() {
+    auto sum = [](int who) {
+        rusage u{};
+        getrusage(who, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    return sum(RUSAGE_SELF) + sum(RUSAGE_CHILDREN);
+}
+
+// The timings of each kind of work over all runs: wall-clock seconds under its name, and
+// processor seconds under its name + " cpu".
 using Timings = std::map<std::string, std::vector<double>>;
 
 struct Work {
     std::string name;
     fs::path target;  // checked and removed after the copy; empty for a scan
     std::function<double()> run;
+    std::function<void()> prepare = {};  // before the timing starts
 };
 
 // Runs every work once per run, in an order that turns from run to run, writes out dirty
@@ -107,9 +120,13 @@ Timings measure(const std::string& treeName, const TreeSize& expected, std::vect
         std::printf("%s run %d:", treeName.c_str(), run + 1);
         for (size_t i = 0; i < works.size(); ++i) {
             Work& work = works[(i + run) % works.size()];
+            if (work.prepare)
+                work.prepare();
             ::sync();
+            double cpu = cpuSeconds();
             double t = work.run();
             timings[work.name].push_back(t);
+            timings[work.name + " cpu"].push_back(cpuSeconds() - cpu);
             std::printf(" %s %.3f s;", work.name.c_str(), t);
             std::fflush(stdout);
             if (!work.target.empty()) {
@@ -127,18 +144,23 @@ Timings measure(const std::string& treeName, const TreeSize& expected, std::vect
     return timings;
 }
 
-bool report(const std::string& what, double value, double target, const char* unit = "") {
+bool report(const std::string& what, double value, double target, const std::string& note = "") {
     bool met = value <= target;
-    std::printf("  %-52s %6.2f%s  (target <= %.2f%s)%s\n", what.c_str(), value, unit, target, unit,
+    std::printf("  %-62s %6.2f  (target <= %.2f)%s%s\n", what.c_str(), value, target, note.c_str(),
                 met ? "" : "  MISSED");
     return met;
 }
 
+// The ratio of the medians of wall-clock time, against its target; the ratio of processor
+// time beside it, which other load of a shared machine disturbs less.
 bool ratio(const Timings& t, const std::string& what, const std::string& a, const std::string& b, double target) {
     double ma = median(t.at(a)), mb = median(t.at(b));
+    double cpu = median(t.at(a + " cpu")) / std::max(1e-9, median(t.at(b + " cpu")));
     char label[160];
     std::snprintf(label, sizeof label, "%s (%.3f s / %.3f s)", what.c_str(), ma, mb);
-    return report(label, ma / mb, target);
+    char unit[40];
+    std::snprintf(unit, sizeof unit, " [cpu %.2f]", cpu);
+    return report(label, ma / mb, target, unit);
 }
 
 // Total system calls of a command under strace -f -c; -1 when strace is missing or fails.
@@ -160,21 +182,6 @@ long countSystemCalls(const fs::path& output, std::vector<std::string> command) 
     return total;
 }
 
-// The child modes: one scan, or one scan and copy, of TXCopy's viewer variant.
-int childMain(const std::string& mode, int argc, char** argv) {
-    TXCopy copy(XCopyVariant::Viewer);
-    if (mode == "--scan" && argc == 3)
-        return copy.ScanSource(argv[2]) > 0 ? 0 : 1;
-    if (mode == "--copy" && argc == 4) {
-        if (copy.ScanSource(argv[2]) <= 0)
-            return 1;
-        copy.CopyTree(argv[2], argv[3]);
-        return 0;
-    }
-    std::fprintf(stderr, "usage: copy_bench [runs] [folder]\n");
-    return 2;
-}
-
 // Times one TXCopy copy (the scan before it is not timed, as the viewer scans at loading).
 double timeTXCopy(const std::string& source, const std::string& target) {
     TXCopy copy(XCopyVariant::Viewer);
@@ -186,8 +193,7 @@ double timeTXCopy(const std::string& source, const std::string& target) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0)
-        return childMain(argv[1], argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is printed, also into a file
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     fs::path base = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
     std::string pattern = (base / "copy-bench-XXXXXX").string();
@@ -222,7 +228,7 @@ int main(int argc, char** argv) {
 
         bench::ViewerRun viewer;
         std::printf("viewer: %s\n", viewer.backendName().c_str());
-        const std::string self = selfPath();
+        const std::string child = childPath();
         const std::string cdOnDisk = (root / "machine" / "dosdevices" / "e:").string();
 
         Timings l = measure(
@@ -230,15 +236,12 @@ int main(int argc, char** argv) {
             {{"bare", out / "bare", [&] { return seconds([&] { bench::bareCopy(cd / "large", out / "bare"); }); }},
              {"TXCopy", out / "txcopy", [&] { return timeTXCopy("E:\\large\\", "C:\\out\\txcopy"); }},
              {"TXCopy-other-case", out / "TXCOPY2", [&] { return timeTXCopy("E:\\LARGE\\", "C:\\OUT\\TXCOPY2"); }},
-             {"viewer", out / "viewer",
-              [&] {
-                  viewer.load("E:\\items\\large.kdx");
-                  return viewer.clickCopy();
-              }},
+             {"viewer", out / "viewer", [&] { return viewer.clickCopy(); },
+              [&] { viewer.load("E:\\items\\large.kdx"); }},
              {"TXCopy-process", out / "process",
-              [&] { return seconds([&] { mustRun({self, "--copy", "E:\\large\\", "C:\\out\\process"}); }); }},
+              [&] { return seconds([&] { mustRun({child, "--copy", "E:\\large\\", "C:\\out\\process"}); }); }},
              {"cp", out / "cp", [&] { return seconds([&] { mustRun({"cp", "-r", (cd / "large").string(), (out / "cp").string()}); }); }},
-             {"scan-process", {}, [&] { return seconds([&] { mustRun({self, "--scan", "E:\\large\\"}); }); }},
+             {"scan-process", {}, [&] { return seconds([&] { mustRun({child, "--scan", "E:\\large\\"}); }); }},
              {"du", {}, [&] { return seconds([&] { mustRun({"du", "-sb", cdOnDisk + "/large"}); }); }}},
             runs);
         Timings s = measure(
@@ -258,8 +261,8 @@ int main(int argc, char** argv) {
         met &= ratio(l, "large: ScanSource process / du -sb", "scan-process", "du", 1.5);
 
         // The calls of the copy alone: a scan and copy, less the same scan.
-        long withCopy = countSystemCalls(root / "strace-copy", {self, "--copy", "E:\\small\\", "C:\\out\\traced"});
-        long scanOnly = countSystemCalls(root / "strace-scan", {self, "--scan", "E:\\small\\"});
+        long withCopy = countSystemCalls(root / "strace-copy", {child, "--copy", "E:\\small\\", "C:\\out\\traced"});
+        long scanOnly = countSystemCalls(root / "strace-scan", {child, "--scan", "E:\\small\\"});
         if (withCopy < 0 || scanOnly < 0)
             std::printf("  system calls per small file: not measured (no strace)\n");
         else
