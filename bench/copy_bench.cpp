@@ -1,93 +1,48 @@
-// Copy and scan speed of TXCopy against cp -r and du -sb on two generated sources: a tree of
-// about 500 MiB, and one flat folder of 4000 small files (where creating the files dominates).
-//
-// Build and run (not part of ctest):
-//   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench -j2 --target copy_bench
-//   build-bench/bench/copy_bench [runs] [folder for the temporary tree]
-// The tree lies in a fresh temporary folder (under $TMPDIR by default) and is removed at the
-// end. The page cache is not dropped: the figures are for a warm cache.
+// Copy speed where the user waits. Makes two trees in a fresh temporary folder (under
+// $TMPDIR, or the folder given) and removes them at the end:
+//   large: about 500 MiB in 2000 files of 0 to 2 MiB;  small: 20,000 files of 1 to 8 KiB.
+// Prints every run, then each ratio of medians with its target:
+//   the viewer's copy command (from the click on the copy button until it returns, in this
+//   process, a real window when DISPLAY is set) / TXCopy alone;
+//   TXCopy / a bare loop of 8 KiB copy_file_range calls; source and target named in other
+//   letter case / the same copy with exact names; TXCopy / cp -r and ScanSource / du -sb;
+//   and the system calls per small file of TXCopy's copy (under strace, when there is one).
+// The sides of a ratio are timed the same way: the copies in this process from their call to
+// their return; against cp -r and du -sb, TXCopy and ScanSource run as processes of their own
+// (copy_child, beside this program), so both sides count a process start. The page
+// cache is warm; dirty pages are written out before every timed copy, and the order of the
+// copies turns from run to run. Every copy is checked to hold every file and byte.
+// Usage: copy_bench [runs] [folder]  (scripts/bench.sh builds it and runs it on a virtual X
+// server).
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Trees.h"
+#include "ViewerRun.h"
 #include "copyengine/XCopy.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
+using bench::TreeSize;
 
 namespace {
-
-constexpr int FileCount = 2000;
-constexpr uint64_t MaxFileSize = 2 * 1024 * 1024;
-
-// Folders nested up to four deep, some of them left empty.
-std::vector<fs::path> makeFolders(const fs::path& root, std::mt19937_64& random) {
-    std::vector<fs::path> folders{root};
-    for (int i = 0; i < 160; ++i) {
-        const fs::path& parent = folders[random() % folders.size()];
-        if (std::distance(root.begin(), root.end()) + 4 < std::distance(parent.begin(), parent.end()))
-            continue;
-        folders.push_back(parent / ("folder" + std::to_string(i)));
-        fs::create_directories(folders.back());
-    }
-    return folders;
-}
-
-// 4000 files of 0 to 16 KiB side by side, with mixed-case names as a CD may carry them.
-constexpr int FlatFileCount = 4000;
-
-uint64_t makeFlatFolder(const fs::path& folder) {
-    std::mt19937_64 random(2024);
-    fs::create_directories(folder);
-    std::vector<char> bytes(16384);
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    uint64_t total = 0;
-    for (int i = 0; i < FlatFileCount; ++i) {
-        uint64_t size = random() % (bytes.size() + 1);
-        std::ofstream(folder / ("Item" + std::to_string(i) + ".Dat"), std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(size));
-        total += size;
-    }
-    return total;
-}
-
-uint64_t makeTree(const fs::path& root) {
-    std::mt19937_64 random(1998);
-    std::vector<fs::path> folders = makeFolders(root, random);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::vector<char> bytes(MaxFileSize);
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    uint64_t total = 0;
-    // Sizes from 0 to 2 MiB, most of them small: a mean near 256 KiB.
-    for (int i = 0; i < FileCount; ++i) {
-        uint64_t size = static_cast<uint64_t>(MaxFileSize * std::pow(unit(random), 7.0));
-        // Every tenth folder stays empty.
-        size_t slot = random() % folders.size();
-        if (slot % 10 == 9)
-            slot = 0;
-        std::ofstream(folders[slot] / ("file" + std::to_string(i) + ".dat"), std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(size));
-        total += size;
-    }
-    return total;
-}
 
 double seconds(const std::function<void()>& work) {
     auto start = std::chrono::steady_clock::now();
@@ -95,8 +50,21 @@ double seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs a tool with its argument vector, no shell, its output thrown away.
-void runTool(std::vector<std::string> args) {
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// copy_child, built beside this program.
+std::string childPath() {
+    std::error_code ec;
+    return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "copy_child").string();
+}
+
+// Runs a program with its argument vector, no shell, its output thrown away. False when it
+// cannot be started or does not end with status 0.
+bool runTool(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -106,18 +74,15 @@ void runTool(std::vector<std::string> args) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     int status = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-        std::exit(1);
-    }
+    bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+              waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     posix_spawn_file_actions_destroy(&actions);
+    return ok;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+void mustRun(const std::vector<std::string>& args) {
+    if (!runTool(args))
+        throw std::runtime_error(args[0] + " " + args[1] + " failed");
 }
 
 void linkDrive(const fs::path& machine, char letter, const fs::path& folder) {
@@ -126,58 +91,109 @@ void linkDrive(const fs::path& machine, char letter, const fs::path& folder) {
     fs::create_directory_symlink(folder, machine / "dosdevices" / (std::string(1, letter) + ":"));
 }
 
-// Scans and copies cd/<name> `runs` times against du -sb and cp -r; prints every run and the
-// medians. False when the scan does not give the expected total.
-bool measure(const fs::path& root, const std::string& name, uint64_t total, int runs) {
-    const fs::path source = root / "cd" / name;
-    const std::string winSource = "E:\\" + name + "\\";
-    std::vector<double> txcopy, cp, scan, du;
+// Processor seconds of this process and of the children it has waited for.
+double cpuSeconds() {
+    auto sum = [](int who) {
+        rusage u{};
+        getrusage(who, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    return sum(RUSAGE_SELF) + sum(RUSAGE_CHILDREN);
+}
+
+// The timings of each kind of work over all runs: wall-clock seconds under its name, and
+// processor seconds under its name + " cpu".
+using Timings = std::map<std::string, std::vector<double>>;
+
+struct Work {
+    std::string name;
+    fs::path target;  // checked and removed after the copy; empty for a scan
+    std::function<double()> run;
+    std::function<void()> prepare = {};  // before the timing starts
+};
+
+// Runs every work once per run, in an order that turns from run to run, writes out dirty
+// pages before each, checks each copy against `expected`, and removes it.
+Timings measure(const std::string& treeName, const TreeSize& expected, std::vector<Work> works, int runs) {
+    Timings timings;
     for (int run = 0; run < runs; ++run) {
-        TXCopy copy(XCopyVariant::Viewer);
-        int64_t blocks = 0;
-        copy.OnZmenaSize = [&](TXCopy*, int64_t, int64_t) { ++blocks; };
-        int64_t scanned = 0;
-        scan.push_back(seconds([&] { scanned = copy.ScanSource(winSource); }));
-        du.push_back(seconds([&] { runTool({"du", "-sb", source.string()}); }));
-        if (scanned != static_cast<int64_t>(total)) {
-            std::fprintf(stderr, "scan gave %lld, expected %llu\n", static_cast<long long>(scanned),
-                         static_cast<unsigned long long>(total));
-            return false;
-        }
-        // Dirty pages of the last copy are written out first, so neither copy pays for the
-        // other's writeback; the two copies take turns in going first.
-        auto ours = [&] {
+        std::printf("%s run %d:", treeName.c_str(), run + 1);
+        for (size_t i = 0; i < works.size(); ++i) {
+            Work& work = works[(i + run) % works.size()];
+            if (work.prepare)
+                work.prepare();
             ::sync();
-            txcopy.push_back(seconds([&] { copy.CopyTree(winSource, "C:\\txcopy"); }));
-        };
-        auto theirs = [&] {
-            ::sync();
-            cp.push_back(seconds([&] { runTool({"cp", "-r", source.string(), (root / "disk" / "cp").string()}); }));
-        };
-        if (run % 2 == 0) {
-            ours();
-            theirs();
-        } else {
-            theirs();
-            ours();
+            double cpu = cpuSeconds();
+            double t = work.run();
+            timings[work.name].push_back(t);
+            timings[work.name + " cpu"].push_back(cpuSeconds() - cpu);
+            std::printf(" %s %.3f s;", work.name.c_str(), t);
+            std::fflush(stdout);
+            if (!work.target.empty()) {
+                TreeSize copied = bench::measureTree(work.target);
+                if (!(copied == expected))
+                    throw std::runtime_error(work.name + " copied " + std::to_string(copied.files) + " files, " +
+                                             std::to_string(copied.bytes) + " bytes of " +
+                                             std::to_string(expected.files) + ", " + std::to_string(expected.bytes));
+                fs::remove_all(work.target);
+            }
         }
-        fs::remove_all(root / "disk" / "txcopy");
-        fs::remove_all(root / "disk" / "cp");
+        std::printf("\n");
         ::sync();
-        std::printf("%s run %d: TXCopy %.3f s (%lld blocks), cp -r %.3f s, ScanSource %.4f s, du -sb %.4f s\n",
-                    name.c_str(), run + 1, txcopy.back(), static_cast<long long>(blocks), cp.back(),
-                    scan.back(), du.back());
     }
-    std::printf("%s median copy: TXCopy %.3f s, cp -r %.3f s, ratio %.2f (target <= 1.3)\n",
-                name.c_str(), median(txcopy), median(cp), median(txcopy) / median(cp));
-    std::printf("%s median scan: ScanSource %.4f s, du -sb %.4f s, ratio %.2f (target <= 1.5)\n",
-                name.c_str(), median(scan), median(du), median(scan) / median(du));
-    return true;
+    return timings;
+}
+
+bool report(const std::string& what, double value, double target, const std::string& note = "") {
+    bool met = value <= target;
+    std::printf("  %-62s %6.2f  (target <= %.2f)%s%s\n", what.c_str(), value, target, note.c_str(),
+                met ? "" : "  MISSED");
+    return met;
+}
+
+// The ratio of the medians of wall-clock time, against its target; the ratio of processor
+// time beside it, which other load of a shared machine disturbs less.
+bool ratio(const Timings& t, const std::string& what, const std::string& a, const std::string& b, double target) {
+    double ma = median(t.at(a)), mb = median(t.at(b));
+    double cpu = median(t.at(a + " cpu")) / std::max(1e-9, median(t.at(b + " cpu")));
+    char label[160];
+    std::snprintf(label, sizeof label, "%s (%.3f s / %.3f s)", what.c_str(), ma, mb);
+    char unit[40];
+    std::snprintf(unit, sizeof unit, " [cpu %.2f]", cpu);
+    return report(label, ma / mb, target, unit);
+}
+
+// Total system calls of a command under strace -f -c; -1 when strace is missing or fails.
+long countSystemCalls(const fs::path& output, std::vector<std::string> command) {
+    std::vector<std::string> args{"strace", "-f", "-c", "-o", output.string(), "--"};
+    args.insert(args.end(), command.begin(), command.end());
+    if (!runTool(args))
+        return -1;
+    std::ifstream in(output);
+    std::string line;
+    long total = -1;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        // "% time, seconds, usecs/call, calls, [errors,] total"
+        if (w.size() >= 5 && w.back() == "total")
+            total = std::atol(w[3].c_str());
+    }
+    return total;
+}
+
+// Times one TXCopy copy (the scan before it is not timed, as the viewer scans at loading).
+double timeTXCopy(const std::string& source, const std::string& target) {
+    TXCopy copy(XCopyVariant::Viewer);
+    if (copy.ScanSource(source) <= 0)
+        throw std::runtime_error("TXCopy found nothing in " + source);
+    return seconds([&] { copy.CopyTree(source, target); });
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is printed, also into a file
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     fs::path base = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
     std::string pattern = (base / "copy-bench-XXXXXX").string();
@@ -185,18 +201,78 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    fs::path root = pattern;
-    // The benchmark's own machine folder: E: is the generated CD, C: the target disk.
-    setenv("ORVANA_PREFIX", (root / "machine").c_str(), 1);
-    linkDrive(root / "machine", 'e', root / "cd");
-    linkDrive(root / "machine", 'c', root / "disk");
+    const fs::path root = pattern;
+    const fs::path cd = root / "cd", out = root / "disk" / "out";
+    bool met = true;
+    try {
+        // The benchmark's own machine: E: is the generated CD, C: the target disk with the
+        // folder "out" for every copy; the viewer's window endpoint in a runtime folder of its own.
+        setenv("ORVANA_PREFIX", (root / "machine").c_str(), 1);
+        fs::create_directories(root / "run");
+        fs::permissions(root / "run", fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        linkDrive(root / "machine", 'e', cd);
+        linkDrive(root / "machine", 'c', root / "disk");
+        fs::create_directories(out);
+        fs::create_directories(root / "disk" / "windows");
+        std::ofstream(root / "disk" / "windows" / "win.ini")
+            << "[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\npath=C:\\out\r\n";
+        fs::create_directories(cd / "items");
+        std::ofstream(cd / "items" / "large.kdx") << "[install]\r\nname=Large\r\nsrc=large\r\ntgt=viewer\r\n";
 
-    uint64_t total = makeTree(root / "cd" / "tree");
-    std::printf("tree: %d files, %.1f MiB, in %s\n", FileCount, total / 1048576.0, root.c_str());
-    bool ok = measure(root, "tree", total, runs);
-    uint64_t flatTotal = makeFlatFolder(root / "cd" / "flat");
-    std::printf("flat folder: %d files, %.1f MiB\n", FlatFileCount, flatTotal / 1048576.0);
-    ok = measure(root, "flat", flatTotal, runs) && ok;
-    fs::remove_all(root);
-    return ok ? 0 : 1;
+        TreeSize large = bench::makeLargeTree(cd / "large");
+        TreeSize small = bench::makeSmallTree(cd / "small");
+        std::printf("data in %s:\n  large: %lld files, %.1f MiB\n  small: %lld files, %.1f MiB\n", root.c_str(),
+                    static_cast<long long>(large.files), large.bytes / 1048576.0,
+                    static_cast<long long>(small.files), small.bytes / 1048576.0);
+
+        bench::ViewerRun viewer;
+        std::printf("viewer: %s\n", viewer.backendName().c_str());
+        const std::string child = childPath();
+        const std::string cdOnDisk = (root / "machine" / "dosdevices" / "e:").string();
+
+        Timings l = measure(
+            "large", large,
+            {{"bare", out / "bare", [&] { return seconds([&] { bench::bareCopy(cd / "large", out / "bare"); }); }},
+             {"TXCopy", out / "txcopy", [&] { return timeTXCopy("E:\\large\\", "C:\\out\\txcopy"); }},
+             {"TXCopy-other-case", out / "TXCOPY2", [&] { return timeTXCopy("E:\\LARGE\\", "C:\\OUT\\TXCOPY2"); }},
+             {"viewer", out / "viewer", [&] { return viewer.clickCopy(); },
+              [&] { viewer.load("E:\\items\\large.kdx"); }},
+             {"TXCopy-process", out / "process",
+              [&] { return seconds([&] { mustRun({child, "--copy", "E:\\large\\", "C:\\out\\process"}); }); }},
+             {"cp", out / "cp", [&] { return seconds([&] { mustRun({"cp", "-r", (cd / "large").string(), (out / "cp").string()}); }); }},
+             {"scan-process", {}, [&] { return seconds([&] { mustRun({child, "--scan", "E:\\large\\"}); }); }},
+             {"du", {}, [&] { return seconds([&] { mustRun({"du", "-sb", cdOnDisk + "/large"}); }); }}},
+            runs);
+        Timings s = measure(
+            "small", small,
+            {{"bare", out / "bare", [&] { return seconds([&] { bench::bareCopy(cd / "small", out / "bare"); }); }},
+             {"TXCopy", out / "txcopy", [&] { return timeTXCopy("E:\\small\\", "C:\\out\\txcopy"); }},
+             {"TXCopy-other-case", out / "TXCOPY2", [&] { return timeTXCopy("E:\\SMALL\\", "C:\\OUT\\TXCOPY2"); }}},
+            runs);
+
+        std::printf("ratios of medians over %d runs:\n", runs);
+        met &= ratio(l, "large: viewer copy command / TXCopy", "viewer", "TXCopy", 1.15);
+        met &= ratio(l, "large: TXCopy / bare 8 KiB loop", "TXCopy", "bare", 1.05);
+        met &= ratio(s, "small: TXCopy / bare 8 KiB loop", "TXCopy", "bare", 1.2);
+        met &= ratio(l, "large: other letter case / exact names", "TXCopy-other-case", "TXCopy", 1.1);
+        met &= ratio(s, "small: other letter case / exact names", "TXCopy-other-case", "TXCopy", 1.1);
+        met &= ratio(l, "large: TXCopy process / cp -r", "TXCopy-process", "cp", 1.3);
+        met &= ratio(l, "large: ScanSource process / du -sb", "scan-process", "du", 1.5);
+
+        // The calls of the copy alone: a scan and copy, less the same scan.
+        long withCopy = countSystemCalls(root / "strace-copy", {child, "--copy", "E:\\small\\", "C:\\out\\traced"});
+        long scanOnly = countSystemCalls(root / "strace-scan", {child, "--scan", "E:\\small\\"});
+        if (withCopy < 0 || scanOnly < 0)
+            std::printf("  system calls per small file: not measured (no strace)\n");
+        else
+            met &= report("small: system calls per copied file (strace -f -c)",
+                          double(withCopy - scanOnly) / double(small.files), 12);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "copy_bench: %s\n", e.what());
+        met = false;
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return met ? 0 : 1;
 }

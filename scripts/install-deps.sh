@@ -6,7 +6,9 @@ packages=(g++ cmake make libgtest-dev libgmock-dev libfltk1.3-dev fluid xvfb xdo
           # FLTK is linked statically: the X libraries it calls, for the linker
           libxcursor-dev libxinerama-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
           # the Linux desktop side of the descriptor type, and the tools its tests ask
-          xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl file libglib2.0-bin)
+          xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl file libglib2.0-bin
+          # system calls per copied file, for the benchmark
+          strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

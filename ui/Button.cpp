@@ -3,6 +3,10 @@
 
 namespace ui {
 
-std::string Button::paintKey() const { return Control::paintKey() + "|" + Caption; }
+bool Button::lookChanged() {
+    bool any = Control::lookChanged();
+    any |= changed(shownCaption_, Caption);
+    return any;
+}
 
 } // namespace ui

@@ -12,7 +12,10 @@ public:
 
     ControlKind kind() const override { return ControlKind::Button; }
     bool focusable() const override { return true; }
-    std::string paintKey() const override;
+    bool lookChanged() override;
+
+private:
+    std::string shownCaption_;
 };
 
 } // namespace ui

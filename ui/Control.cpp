@@ -34,8 +34,10 @@ void Control::Click() {
         OnClick(this);
 }
 
-std::string Control::paintKey() const {
-    return std::string(Visible ? "v" : "h") + (Enabled ? "e" : "d");
+bool Control::lookChanged() {
+    bool any = changed(shownVisible_, Visible);
+    any |= changed(shownEnabled_, Enabled);
+    return any;
 }
 
 } // namespace ui

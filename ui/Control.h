@@ -44,14 +44,27 @@ public:
     // Runs OnClick (what a left click, or Enter on a focused push button, does).
     virtual void Click();
 
-    // Everything that decides how the control looks; a change of it makes the form repaint
-    // the control's old and new rectangle.
-    virtual std::string paintKey() const;
+    // Whether anything that decides how the control looks (place aside) changed since the
+    // last call; such a change makes the form repaint the control. Each control compares its
+    // fields with the copies it keeps of them, so a pass over an unchanged window builds
+    // nothing. The first call after a control is made may answer either way.
+    virtual bool lookChanged();
     // Brings derived sizes up to date before painting (auto-size).
     virtual void adjustSize() {}
 
+protected:
+    // True when `now` differs from `shown`, which then takes the new value.
+    template <class T>
+    static bool changed(T& shown, const T& now) {
+        if (shown == now)
+            return false;
+        shown = now;
+        return true;
+    }
+
 private:
     Form& owner_;
+    bool shownVisible_ = true, shownEnabled_ = true;
 };
 
 } // namespace ui

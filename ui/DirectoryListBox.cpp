@@ -143,9 +143,12 @@ void DirectoryListBox::readItems() {
         items_.push_back({n, path + (path.back() == '\\' ? "" : "\\") + n, level + 1, false});
 }
 
-std::string DirectoryListBox::paintKey() const {
-    return Control::paintKey() + "|" + std::to_string(ItemIndex) + "|" + directory_ + "|" +
-           std::to_string(items_.size());
+bool DirectoryListBox::lookChanged() {
+    bool any = Control::lookChanged();
+    any |= changed(shownIndex_, ItemIndex);
+    any |= changed(shownDirectory_, directory_);
+    any |= changed(shownCount_, items_.size());
+    return any;
 }
 
 } // namespace ui

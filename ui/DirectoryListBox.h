@@ -47,7 +47,7 @@ public:
 
     ControlKind kind() const override { return ControlKind::DirectoryListBox; }
     bool focusable() const override { return true; }
-    std::string paintKey() const override;
+    bool lookChanged() override;
 
     // The per-drive "current folder" of this machine folder, which a drive change returns to
     // (initially the drive's root; the process's own folder on its drive).
@@ -59,6 +59,9 @@ private:
     std::string directory_;
     std::vector<Item> items_;
     DriveComboBox* driveBox_ = nullptr;
+    int shownIndex_ = -1;
+    std::string shownDirectory_;
+    size_t shownCount_ = 0;
 };
 
 } // namespace ui

@@ -46,6 +46,10 @@ void DriveComboBox::SetDirList(DirectoryListBox* list) {
     }
 }
 
-std::string DriveComboBox::paintKey() const { return Control::paintKey() + "|" + drive_; }
+bool DriveComboBox::lookChanged() {
+    bool any = Control::lookChanged();
+    any |= changed(shownDrive_, drive_);
+    return any;
+}
 
 } // namespace ui

@@ -33,12 +33,13 @@ public:
 
     ControlKind kind() const override { return ControlKind::DriveComboBox; }
     bool focusable() const override { return true; }
-    std::string paintKey() const override;
+    bool lookChanged() override;
 
 private:
     friend class DirectoryListBox;
     char drive_ = 'c';
     DirectoryListBox* dirList_ = nullptr;
+    char shownDrive_ = 0;
 };
 
 } // namespace ui

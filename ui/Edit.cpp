@@ -16,6 +16,10 @@ void Edit::SetText(std::string text) {
         OnChange(this);
 }
 
-std::string Edit::paintKey() const { return Control::paintKey() + "|" + text_; }
+bool Edit::lookChanged() {
+    bool any = Control::lookChanged();
+    any |= changed(shownText_, text_);
+    return any;
+}
 
 } // namespace ui

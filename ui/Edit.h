@@ -16,10 +16,11 @@ public:
 
     ControlKind kind() const override { return ControlKind::Edit; }
     bool focusable() const override { return true; }
-    std::string paintKey() const override;
+    bool lookChanged() override;
 
 private:
     std::string text_;
+    std::string shownText_;
 };
 
 } // namespace ui

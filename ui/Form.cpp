@@ -82,7 +82,8 @@ void Form::sync() {
         painted_.clear();
         for (Control* c : controls_) {
             c->adjustSize();
-            painted_.push_back({c, {c->Visible ? c->BoundsRect() : Rect{}, c->paintKey()}});
+            c->lookChanged();  // the look painted now is the one to compare with
+            painted_.push_back({c, c->Visible ? c->BoundsRect() : Rect{}});
         }
         w.invalidate({0, 0, ClientWidth, ClientHeight});
         return;
@@ -91,12 +92,12 @@ void Form::sync() {
         Control* c = controls_[i];
         c->adjustSize();
         Rect now = c->Visible ? c->BoundsRect() : Rect{};
-        std::string key = c->paintKey();
-        auto& [rect, oldKey] = painted_[i].second;
-        if (painted_[i].first == c && rect == now && oldKey == key)
+        bool looks = c->lookChanged();
+        Rect& rect = painted_[i].second;
+        if (painted_[i].first == c && rect == now && !looks)
             continue;
         Rect old = rect;
-        painted_[i] = {c, {now, std::move(key)}};
+        painted_[i] = {c, now};
         invalidate(old);
         invalidate(now);
         if (c->windowed())

@@ -99,7 +99,8 @@ private:
 
     std::vector<std::unique_ptr<Control>> owned_;
     std::vector<Control*> controls_;
-    std::vector<std::pair<Control*, std::pair<Rect, std::string>>> painted_;
+    // Each control with the rectangle it was last painted in.
+    std::vector<std::pair<Control*, Rect>> painted_;
     std::unique_ptr<WindowPeer> peer_;
     bool visible_ = false;
     Control* active_ = nullptr;

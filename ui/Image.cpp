@@ -3,8 +3,10 @@
 
 namespace ui {
 
-std::string Image::paintKey() const {
-    return Control::paintKey() + "|" + std::to_string(Picture.generation());
+bool Image::lookChanged() {
+    bool any = Control::lookChanged();
+    any |= changed(shownGeneration_, Picture.generation());
+    return any;
 }
 
 void Image::adjustSize() {

@@ -15,9 +15,12 @@ public:
     bool Stretch = false;  // accepted; pictures are drawn at their own size
 
     ControlKind kind() const override { return ControlKind::Image; }
-    std::string paintKey() const override;
+    bool lookChanged() override;
     // Width and Height become the picture's size when AutoSize is on and there is a picture.
     void adjustSize() override;
+
+private:
+    uint64_t shownGeneration_ = 0;
 };
 
 } // namespace ui

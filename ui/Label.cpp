@@ -7,17 +7,26 @@
 
 namespace ui {
 
-std::string Label::paintKey() const {
-    return Control::paintKey() + "|" + std::to_string(int(Alignment)) + (Bold ? "b" : "n") +
-           (Transparent ? "t" : "o") + std::to_string(FontColor) + "," + std::to_string(Color) + "|" + Caption;
+bool Label::lookChanged() {
+    bool moved = Control::lookChanged();
+    // Compared field by field first: an unchanged label copies nothing.
+    if (shown_.caption == Caption && shown_.alignment == Alignment && shown_.bold == Bold &&
+        shown_.transparent == Transparent && shown_.fontColor == FontColor && shown_.color == Color)
+        return moved;
+    shown_ = {Caption, Alignment, Bold, Transparent, FontColor, Color};
+    return true;
 }
 
 void Label::adjustSize() {
     if (!AutoSize || !application().initialized())
         return;
-    Size s = application().backend().textSize(platform::toUtf8(Caption), Bold);
-    Width = s.width;
-    Height = s.height;
+    BackendKind backend = application().backend().kind();
+    if (!measured_ || measured_->caption != Caption || measured_->bold != Bold || measured_->backend != backend) {
+        Size s = application().backend().textSize(platform::toUtf8(Caption), Bold);
+        measured_ = Measure{Caption, Bold, backend, s.width, s.height};
+    }
+    Width = measured_->width;
+    Height = measured_->height;
 }
 
 } // namespace ui

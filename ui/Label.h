@@ -1,6 +1,10 @@
 // A static text; transparent labels show what lies beneath them.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "ui/Application.h"
 #include "ui/Control.h"
 
 namespace ui {
@@ -19,8 +23,25 @@ public:
     bool AutoSize = true;  // size follows the caption (applied before painting)
 
     ControlKind kind() const override { return ControlKind::Label; }
-    std::string paintKey() const override;
+    bool lookChanged() override;
     void adjustSize() override;
+
+private:
+    struct Look {
+        std::string caption;
+        ui::Alignment alignment = ui::Alignment::LeftJustify;
+        bool bold = false, transparent = false;
+        ui::Color fontColor = clBlack, color = clBtnFace;
+    };
+    Look shown_;
+    // The caption last measured, so that a pass over an unchanged label measures nothing.
+    struct Measure {
+        std::string caption;
+        bool bold = false;
+        BackendKind backend = BackendKind::Auto;
+        int width = 0, height = 0;
+    };
+    std::optional<Measure> measured_;
 };
 
 } // namespace ui

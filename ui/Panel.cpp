@@ -3,8 +3,11 @@
 
 namespace ui {
 
-std::string Panel::paintKey() const {
-    return Control::paintKey() + "|" + std::to_string(Color) + "|" + Caption;
+bool Panel::lookChanged() {
+    bool any = Control::lookChanged();
+    any |= changed(shownColor_, Color);
+    any |= changed(shownCaption_, Caption);
+    return any;
 }
 
 } // namespace ui

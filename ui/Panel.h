@@ -12,7 +12,11 @@ public:
     ui::Color Color = clBtnFace;
 
     ControlKind kind() const override { return ControlKind::Panel; }
-    std::string paintKey() const override;
+    bool lookChanged() override;
+
+private:
+    std::string shownCaption_;
+    ui::Color shownColor_ = clBtnFace;
 };
 
 } // namespace ui

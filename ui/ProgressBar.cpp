@@ -5,8 +5,11 @@
 
 namespace ui {
 
-std::string ProgressBar::paintKey() const {
-    return Control::paintKey() + "|" + std::to_string(filledWidth(1000));
+bool ProgressBar::lookChanged() {
+    bool any = Control::lookChanged();
+    // A new position that fills no more or less of the bar paints nothing.
+    any |= changed(shownFill_, filledWidth(1000));
+    return any;
 }
 
 int ProgressBar::filledWidth(int inner) const {

@@ -11,9 +11,12 @@ public:
     int Min = 0, Max = 100, Position = 0;
 
     ControlKind kind() const override { return ControlKind::ProgressBar; }
-    std::string paintKey() const override;
+    bool lookChanged() override;
     // Filled width in pixels inside a frame of `inner` pixels, Position clamped to the range.
     int filledWidth(int inner) const;
+
+private:
+    int shownFill_ = -1;
 };
 
 } // namespace ui

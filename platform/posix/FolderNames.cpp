@@ -142,6 +142,63 @@ FolderCache& cache() {
     return instance;
 }
 
+// Enough for the folders of a large tree copied in other letter case; when full it starts
+// afresh, which costs a walk per folder once more.
+constexpr size_t MaxResolved = 1024;
+
+class ResolvedCache {
+public:
+    std::optional<ResolvedFolder> find(const std::string& given) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto it = entries_.find(given);
+        if (it == entries_.end())
+            return std::nullopt;
+        Entry entry = it->second;
+        lock.unlock();
+        for (size_t i = 0; i < entry.folder.chosenIn.size(); ++i) {
+            std::optional<Stamp> now = stampOf(entry.folder.chosenIn[i]);
+            if (!now || !(*now == entry.stamps[i])) {
+                forget(given);
+                return std::nullopt;
+            }
+        }
+        return std::move(entry.folder);
+    }
+
+    void remember(const std::string& given, ResolvedFolder folder) {
+        Entry entry;
+        for (const std::string& chooser : folder.chosenIn) {
+            std::optional<Stamp> stamp = stampOf(chooser);
+            if (!stamp)
+                return;
+            entry.stamps.push_back(*stamp);
+        }
+        entry.folder = std::move(folder);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (entries_.size() >= MaxResolved)
+            entries_.clear();
+        entries_[given] = std::move(entry);
+    }
+
+    void forget(const std::string& given) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.erase(given);
+    }
+
+private:
+    struct Entry {
+        ResolvedFolder folder;
+        std::vector<Stamp> stamps;  // of folder.chosenIn, taken when remembered
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+ResolvedCache& resolved() {
+    static ResolvedCache instance;
+    return instance;
+}
+
 } // namespace
 
 std::optional<std::string> findWithoutCase(const std::string& folder, const std::string& name) {
@@ -150,5 +207,9 @@ std::optional<std::string> findWithoutCase(const std::string& folder, const std:
 
 void noteAdded(const std::string& linuxPath) { cache().change(linuxPath, true); }
 void noteRemoved(const std::string& linuxPath) { cache().change(linuxPath, false); }
+
+std::optional<ResolvedFolder> resolvedFolder(const std::string& given) { return resolved().find(given); }
+void rememberResolved(const std::string& given, ResolvedFolder folder) { resolved().remember(given, std::move(folder)); }
+void forgetResolved(const std::string& given) { resolved().forget(given); }
 
 } // namespace platform::posix

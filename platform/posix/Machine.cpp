@@ -85,24 +85,19 @@ void appendComponents(std::string_view path, std::vector<std::string>& comps) {
     }
 }
 
-// The path as it stands when it exists (one stat); otherwise the deepest existing parent is
-// found and the rest resolved from there, each missing component matched without case.
-std::string resolve(const std::string& base, const std::vector<std::string>& comps) {
-    std::string full = base;
-    std::vector<size_t> ends;  // length of `full` after each component
-    for (const std::string& c : comps) {
-        full = joinPath(full, c);
-        ends.push_back(full.size());
-    }
-    if (comps.empty() || exists(full))
-        return full;
-    size_t k = comps.size() - 1;  // components [0, k) exist under their exact names
-    while (k > 0 && !exists(full.substr(0, ends[k - 1])))
-        --k;
-    std::string current = k == 0 ? base : full.substr(0, ends[k - 1]);
-    for (size_t i = k; i < comps.size(); ++i) {
+// Resolves comps[from...] below the existing folder `current`, each component under its exact
+// name when that exists (for comps[from] only when `exactFirst`: the caller may know it does
+// not), else the one that matches it without case. `chosen` collects the folders whose listing
+// chose a name. When the whole folder part (all but the last component) is found and some of
+// its names were chosen, the folder is remembered, so the next file of it resolves at once.
+std::string resolveBelow(std::string current, const std::string& full, const std::vector<size_t>& ends,
+                         const std::vector<std::string>& comps, size_t from, bool exactFirst,
+                         std::vector<std::string> chosen) {
+    for (size_t i = from; i < comps.size(); ++i) {
+        if (i + 1 == comps.size() && i > from && !chosen.empty())
+            posix::rememberResolved(full.substr(0, ends[i - 1]), {current, chosen});
         std::string exact = joinPath(current, comps[i]);
-        if (i > k && exists(exact)) {
+        if ((i > from || exactFirst) && exists(exact)) {
             current = std::move(exact);
             continue;
         }
@@ -113,9 +108,45 @@ std::string resolve(const std::string& base, const std::vector<std::string>& com
                 current = joinPath(current, comps[j]);
             break;
         }
+        if (*match != comps[i])
+            chosen.push_back(current);
         current = joinPath(current, *match);
     }
     return current;
+}
+
+// The path as it stands when it exists (one stat). Otherwise, when a folder of it was
+// resolved without case before, the rest is resolved from there; else the deepest existing
+// parent is found and the rest resolved from it, each missing component matched without case.
+std::string resolve(const std::string& base, const std::vector<std::string>& comps) {
+    std::string full = base;
+    std::vector<size_t> ends;  // length of `full` after each component
+    for (const std::string& c : comps) {
+        full = joinPath(full, c);
+        ends.push_back(full.size());
+    }
+    if (comps.empty() || exists(full))
+        return full;
+    for (size_t k = comps.size() - 1; k > 0; --k) {
+        std::string given = full.substr(0, ends[k - 1]);
+        std::optional<posix::ResolvedFolder> folder = posix::resolvedFolder(given);
+        if (!folder)
+            continue;
+        std::string rest = folder->onDisk + full.substr(ends[k - 1]);
+        if (exists(rest))
+            return rest;
+        if (!exists(folder->onDisk)) {
+            // Renamed or removed since: resolved anew from the start.
+            posix::forgetResolved(given);
+            break;
+        }
+        return resolveBelow(folder->onDisk, full, ends, comps, k, true, std::move(folder->chosenIn));
+    }
+    size_t k = comps.size() - 1;  // components [0, k) exist under their exact names
+    while (k > 0 && !exists(full.substr(0, ends[k - 1])))
+        --k;
+    std::string current = k == 0 ? base : full.substr(0, ends[k - 1]);
+    return resolveBelow(current, full, ends, comps, k, false, {});
 }
 
 std::string realPath(const std::string& path) {

@@ -142,6 +142,24 @@ TEST(Machine, CaseBlindLookupSeesChangesMadeByOthers) {
     EXPECT_EQ(toLinuxPath("E:\\items\\later.txt"), (cd / "Items/later.txt").string());
 }
 
+// A folder resolved without case is remembered for its next files; changes made since by
+// others still decide: an exact name that appears wins, a renamed folder is found again.
+TEST(Machine, FolderResolvedWithoutCaseFollowsChangesMadeByOthers) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    TempMachine::writeFile(cd / "Items" / "Sub" / "a.txt", "x");
+    ASSERT_EQ(toLinuxPath("E:\\ITEMS\\Sub\\a.txt"), (cd / "Items/Sub/a.txt").string());
+    ASSERT_EQ(toLinuxPath("E:\\ITEMS\\Sub\\new.txt"), (cd / "Items/Sub/new.txt").string());
+
+    fs::rename(cd / "Items" / "Sub", cd / "Items" / "sub");
+    EXPECT_EQ(toLinuxPath("E:\\ITEMS\\Sub\\A.TXT"), (cd / "Items/sub/a.txt").string());
+    EXPECT_EQ(toLinuxPath("E:\\ITEMS\\Sub\\new.txt"), (cd / "Items/sub/new.txt").string());
+
+    fs::create_directories(cd / "ITEMS" / "Sub");
+    EXPECT_EQ(toLinuxPath("E:\\ITEMS\\Sub\\new.txt"), (cd / "ITEMS/Sub/new.txt").string());
+    EXPECT_EQ(toLinuxPath("E:\\ITEMS\\Sub\\a.txt"), (cd / "ITEMS/Sub/a.txt").string());
+}
+
 // More folders than the lookups keep in memory, visited in turn: each still finds its own.
 TEST(Machine, CaseBlindLookupAcrossManyFolders) {
     TempMachine tm;

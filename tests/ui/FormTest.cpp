@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiTestSupport.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
@@ -84,6 +86,55 @@ TEST(Form, ProgressBarAndTransparentLabelPaint) {
     label->Caption = "W";
     EXPECT_EQ(t.form.pixel(1, 4), kRed);
     EXPECT_EQ(t.form.pixel(30, 4), kGreen);  // the picture shows through
+}
+
+// A pass repaints a control when its look or place changed, and nothing that did not change:
+// a mark drawn on the canvas over the control shows which.
+TEST(Form, APassRepaintsOnlyControlsThatChanged) {
+    PictureForm t;
+    auto* label = t.form.add<Label>("label");
+    label->SetBounds(0, 0, 0, 0);
+    label->Color = kRed;
+    label->Caption = "W";
+    auto* panel = t.form.add<Panel>("panel");
+    panel->SetBounds(20, 0, 20, 8);
+    auto* bar = t.form.add<ProgressBar>("bar");
+    bar->SetBounds(0, 20, 22, 6);
+    bar->Position = 50;
+    t.form.sync();
+    const int labelWidth = label->Width;
+    ASSERT_GT(labelWidth, 0);
+    constexpr Color kMark = 0x123456;
+
+    struct Case {
+        const char* change;
+        int x, y;  // the mark
+        std::function<void()> apply;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"nothing", 1, 1, [] {}, false},
+        {"label: same caption again", 1, 1, [&] { label->Caption = std::string("W"); }, false},
+        {"label: tag", 1, 1, [&] { label->Tag = 7; }, false},
+        {"label: caption", 1, 1, [&] { label->Caption = "V"; }, true},
+        {"label: font colour", 1, 1, [&] { label->FontColor = kBlue; }, true},
+        // Auto-size measures the longer caption: the new width is painted too.
+        {"label: longer caption", labelWidth + 2, 1, [&] { label->Caption = "VVVV"; }, true},
+        {"panel: caption", 21, 1, [&] { panel->Caption = "x"; }, true},
+        {"panel: hidden", 21, 1, [&] { panel->Visible = false; }, true},
+        {"bar: same fill", 1, 22, [&] { bar->Position = 50; }, false},
+        {"bar: position", 1, 22, [&] { bar->Position = 10; }, true},
+        {"bar: moved", 1, 22, [&] { bar->Left = 1; }, true},
+        {"image: picture", 12, 12, [&] { t.button->Picture = Bitmap(8, 6, kRed); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        t.form.Canvas.draw(c.x, c.y, Bitmap(1, 1, kMark));
+        c.apply();
+        application().ProcessMessages();
+        EXPECT_EQ(t.form.pixel(c.x, c.y) != kMark, c.repaints);
+    }
+    EXPECT_GT(label->Width, labelWidth);
 }
 
 TEST(Form, MouseGoesToTheTopMostControlWithClickBeforeRelease) {

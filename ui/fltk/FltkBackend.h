@@ -2,6 +2,7 @@
 // lives. FLTK types stay inside ui/fltk/.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -25,7 +26,11 @@ public:
     Size textSize(std::string_view utf8, bool bold) const override;
 
 private:
+    // Whether an X event or a watched fd waits (one poll, no wait).
+    bool somethingPending();
+
     std::map<int, std::unique_ptr<std::function<void()>>> fds_;
+    std::chrono::steady_clock::time_point lastFullPass_{};
     platform::MessageBoxHandler previousHandler_;
 };
 

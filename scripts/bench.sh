@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The copy benchmark: builds it (release build in build-bench/, or BENCH_BUILD) and runs it
+# with the viewer's window on a virtual X server of its own (or on DISPLAY when
+# BENCH_DISPLAY=1). Arguments go to the benchmark: [runs] [folder for the generated trees].
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${BENCH_BUILD:-build-bench}
+
+bash scripts/install-deps.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVANA_SANITIZE=OFF -DORVANA_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target copy_bench
+
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [ "${BENCH_DISPLAY:-0}" != 1 ] && command -v Xvfb >/dev/null; then
+  source "$root/scripts/xvfb.sh"
+  start_xvfb "$work"
+fi
+"$build/bench/copy_bench" "$@"
