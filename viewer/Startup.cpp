@@ -2,15 +2,17 @@
 // the open window and ends.
 #include "viewer/Startup.h"
 
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Atoms.h"
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
 #include "platform/MessageBox.h"
+#include "platform/Program.h"
 #include "platform/WinPath.h"
 #include "platform/WindowMessages.h"
 #include "ui/Application.h"
@@ -25,11 +27,6 @@ constexpr const char* windowCaption = "Tavo Orvana";
 std::string& programFolderOverride() {
     static std::string folder;
     return folder;
-}
-
-bool hasDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
 }
 
 // The running viewer restores itself on the key, loads the descriptor while we wait for the
@@ -98,7 +95,7 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg) {
     endpoint->onRestore(raiseMainWindow);
     endpoint->onForeground(raiseMainWindow);
     if (endpoint->valid())
-        app.watchFd(endpoint->fd(), [e = endpoint.get()] { e->dispatch(); });
+        app.watchEvents(endpoint->eventSource(), [e = endpoint.get()] { e->dispatch(); });
 
     int status = 0;
     try {
@@ -117,7 +114,7 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg) {
     }
 
     if (endpoint->valid())
-        app.unwatchFd(endpoint->fd());
+        app.unwatchEvents(endpoint->eventSource());
     endpoint.reset();
     SetApplicationMessagePump({});
     Form2 = nullptr;
@@ -128,12 +125,6 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg) {
 }
 
 } // namespace
-
-std::string DescriptorArgument(const std::string& argument) {
-    if (!argument.empty() && argument.front() == '/')
-        return platform::toWindowsPath(argument);
-    return platform::fromUtf8(argument);
-}
 
 bool IsDescriptorPath(const std::string& path) {
     return platform::upperCase(platform::winpath::extractFileExt(path)) == ".KDX";
@@ -152,11 +143,12 @@ void SetProgramFolder(const std::string& windowsFolder) {
 std::string MainCdIniPath() { return ProgramFolder() + "test\\maincd.ini"; }
 
 int OrvanaMain(int argc, char** argv) {
-    // The browser or the shell has already split the command line: argv[1] is the path.
-    std::string descriptorPath = argc > 1 ? DescriptorArgument(argv[1]) : "";
+    // The first argument is the path, as the OS has split the command line.
+    const std::vector<std::string> arguments = platform::programArguments(argc, argv);
+    std::string descriptorPath = arguments.empty() ? "" : arguments.front();
     if (!IsDescriptorPath(descriptorPath)) {
         // With a display the notice is a window, so the backend that draws it comes first.
-        if (hasDisplay())
+        if (platform::hasDisplay())
             ui::application().Initialize();
         platform::messageBox(platform::fromUtf8("Parametrem programu není soubor .kdx"),
                              platform::fromUtf8("Upozornění"), platform::MessageBoxButtons::Ok,

@@ -7,11 +7,6 @@
 // The whole program: returns the exit status.
 int OrvanaMain(int argc, char** argv);
 
-// The descriptor path of a command-line argument (UTF-8): a Linux path ("/...") becomes a
-// Windows path through the machine's drives, any other text is taken as it is (code page
-// 1250 inside).
-std::string DescriptorArgument(const std::string& argument);
-
 // Whether the path has the extension ".kdx" in any letter case; the extension is the text
 // from the last "." on, when no "\" or ":" follows it.
 bool IsDescriptorPath(const std::string& path);

@@ -2,7 +2,7 @@
 // read anew at each call and written atomically under a lock.
 #include "platform/Registry.h"
 
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "platform/RegistryText.h"
 #include "AtomicFile.h"
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 
 namespace platform::posix {
 

@@ -1,5 +1,5 @@
 // The machine folder: its layout, drive links, and Windows <-> Linux path mapping.
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 
 #include <gtest/gtest.h>
 
