@@ -1,0 +1,31 @@
+// Global atoms on Windows: the system's own global atom table.
+#include "platform/Atoms.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform {
+
+uint16_t globalAddAtom(std::string_view name) {
+    if (name.empty() || name.size() > maxAtomName)
+        return 0;
+    return ::GlobalAddAtomA(std::string(name).c_str());
+}
+
+uint16_t globalDeleteAtom(uint16_t atom) { return ::GlobalDeleteAtom(atom); }
+
+uint16_t globalFindAtom(std::string_view name) {
+    if (name.empty() || name.size() > maxAtomName)
+        return 0;
+    return ::GlobalFindAtomA(std::string(name).c_str());
+}
+
+unsigned globalGetAtomName(uint16_t atom, char* buffer, int size) {
+    if (size < 1)
+        return 0;
+    buffer[0] = '\0';
+    return ::GlobalGetAtomNameA(atom, buffer, size);
+}
+
+} // namespace platform
