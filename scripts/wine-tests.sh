@@ -40,13 +40,21 @@ start=$(now_ms)
 echo "Wine prefix ready in $(seconds_since "$start")"
 
 failures=0
+# The tests of window messages need windows; without a display Wine makes them only with its
+# null graphics driver. The programs themselves run without it: a message box would wait
+# unseen for an answer, where without any driver it fails and the programs use the console.
+"$run" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# The driver is chosen when Wine's processes start: the server ends first.
+timeout 60 "$run" wineserver -w || "$run" wineserver -k
 # The test programs lie in the build tree; Wine's user reads them there.
 for suite in platform copyengine setup; do
   exe=$build/tests/test_$suite.exe
   [ -f "$exe" ] || { echo "FAIL: $exe not built"; failures=$((failures + 1)); continue; }
   echo "== test_$suite.exe"
-  (cd "$work" && "$run" wine "$exe" --gtest_brief=1 </dev/null) || failures=$((failures + 1))
+  (cd "$work" && timeout 300 "$run" wine "$exe" --gtest_brief=1 </dev/null) || failures=$((failures + 1))
 done
+"$run" wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1
+timeout 60 "$run" wineserver -w || "$run" wineserver -k
 for script in "$source"/tests/wine/*.sh; do
   echo "== $(basename "$script")"
   WINE_RUN=$run WINE_WORK=$work bash "$script" "$build" "$source" || failures=$((failures + 1))

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -25,7 +27,16 @@ unsigned globalGetAtomName(uint16_t atom, char* buffer, int size) {
     if (size < 1)
         return 0;
     buffer[0] = '\0';
-    return ::GlobalGetAtomNameA(atom, buffer, size);
+    // Read whole, then clipped: implementations differ on a buffer too small for the name
+    // (some give nothing), and the hand-off reads names with a buffer of its own size.
+    char name[maxAtomName + 1];
+    UINT length = ::GlobalGetAtomNameA(atom, name, sizeof name);
+    if (length == 0)
+        return 0;
+    length = std::min<UINT>(length, static_cast<UINT>(size - 1));
+    std::memcpy(buffer, name, length);
+    buffer[length] = '\0';
+    return length;
 }
 
 } // namespace platform

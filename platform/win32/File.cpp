@@ -39,7 +39,12 @@ Result<File> File::openRead(std::string_view winPath) {
 }
 
 Result<File> File::create(std::string_view winPath) {
-    // CREATE_ALWAYS refuses by itself to replace a read-only, hidden or system file.
+    // Windows' CREATE_ALWAYS refuses to replace a read-only, hidden or system file; asked
+    // first, so that every implementation of the API refuses it alike.
+    const DWORD existing = ::GetFileAttributesA(std::string(winPath).c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY) &&
+        (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+        return std::error_code(ERROR_ACCESS_DENIED, std::system_category());
     HANDLE handle = ::CreateFileA(std::string(winPath).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);

@@ -152,14 +152,16 @@ std::optional<WindowHandle> findWindow(std::string_view className, std::string_v
 }
 
 bool postMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return ::PostMessageA(hwndOf(window), msg, wParam, lParam) != 0;
+    // No window would post to the calling thread's queue instead.
+    HWND hwnd = hwndOf(window);
+    return hwnd && ::PostMessageA(hwnd, msg, wParam, lParam) != 0;
 }
 
 intptr_t sendMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, intptr_t lParam,
                      std::chrono::milliseconds timeout) {
     // With a timeout, so that a viewer that hangs cannot hang the one that hands over.
     DWORD_PTR result = 0;
-    if (!::SendMessageTimeoutA(hwndOf(window), msg, wParam, lParam, SMTO_NORMAL,
+    if (!hwndOf(window) || !::SendMessageTimeoutA(hwndOf(window), msg, wParam, lParam, SMTO_NORMAL,
                                static_cast<UINT>(timeout.count()), &result))
         return 0;
     return static_cast<intptr_t>(result);
@@ -174,7 +176,8 @@ bool setFocus(const WindowHandle& window) {
 }
 
 bool restoreWindow(const WindowHandle& window) {
-    return ::PostMessageA(hwndOf(window), WM_SYSCOMMAND, SC_RESTORE, 0) != 0;
+    HWND hwnd = hwndOf(window);
+    return hwnd && ::PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0) != 0;
 }
 
 bool setForegroundWindow(const WindowHandle& window) {

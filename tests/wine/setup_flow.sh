@@ -38,7 +38,7 @@ ln -sfn "$cd_root" "$prefix/dosdevices/e:"
 
 case="no CD location"
 put "$windows/win.ini" '[windows]\r\n'
-err=$(cd "$work" && "$run" wine 'E:\data\orvset.exe' 2>&1 </dev/null)
+err=$(cd "$work" && timeout 60 "$run" wine 'E:\data\orvset.exe' 2>&1 </dev/null)
 rc=$?
 [ "$rc" = 0 ] || fail "exit status $rc"
 [[ $err == *"Upozornění: Tavo CD se spouští programem 'tavo.exe'"* ]] || fail "no notice: $err"
@@ -54,7 +54,7 @@ mkdir -p "$prefix/drive_c/NETSCAPE"
 put "$prefix/drive_c/NETSCAPE/netscape.ini" '[Viewers]\r\nTYPE0=text/html\r\nTYPE1=text/x-orvana\r\n'
 put "$windows/win.ini" '[Orvana]\r\nDrive=E\r\nRoot=\\\r\n[Netscape]\r\nini=C:\\NETSCAPE\\netscape.ini\r\n'
 put "$windows/iexplore.ini" '[Viewers]\r\nTYPE0=text/html\r\n'
-err=$(cd "$work" && "$run" wine 'E:\data\orvset.exe' 2>&1 </dev/null)
+err=$(cd "$work" && timeout 60 "$run" wine 'E:\data\orvset.exe' 2>&1 </dev/null)
 rc=$?
 [ "$rc" = 0 ] || fail "exit status $rc: $err"
 [ -z "$err" ] || fail "unexpected output: $err"
