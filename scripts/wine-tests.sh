@@ -32,6 +32,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Wine's user may not be able to enter the checkout: everything it runs lies in its own folder.
+cd "$work"
+mkdir bin
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 seconds_since() { local ms=$(($(now_ms) - $1)); printf '%d.%01d s' $((ms / 1000)) $((ms % 1000 / 100)); }
@@ -46,12 +49,12 @@ failures=0
 "$run" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 # The driver is chosen when Wine's processes start: the server ends first.
 timeout 60 "$run" wineserver -w || "$run" wineserver -k
-# The test programs lie in the build tree; Wine's user reads them there.
 for suite in platform copyengine setup; do
   exe=$build/tests/test_$suite.exe
   [ -f "$exe" ] || { echo "FAIL: $exe not built"; failures=$((failures + 1)); continue; }
   echo "== test_$suite.exe"
-  (cd "$work" && timeout 300 "$run" wine "$exe" --gtest_brief=1 </dev/null) || failures=$((failures + 1))
+  cp "$exe" bin/
+  timeout 300 "$run" wine "bin/test_$suite.exe" --gtest_brief=1 </dev/null || failures=$((failures + 1))
 done
 "$run" wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1
 timeout 60 "$run" wineserver -w || "$run" wineserver -k

@@ -74,6 +74,25 @@ TEST(Machine, RelativeWindowsPathStartsAtCurrentFolder) {
     fs::current_path(old);
 }
 
+TEST(Machine, CurrentDirectoryAndIdentityFollowTheMachine) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    fs::create_directories(cd / "Sub");
+    fs::path old = fs::current_path();
+    fs::current_path(cd / "Sub");
+    EXPECT_EQ(currentDirectory(), "E:\\Sub");
+    fs::current_path(cd);
+    EXPECT_EQ(currentDirectory(), "E:\\");
+    fs::current_path(old);
+
+    const std::string identity = machineIdentity();
+    {
+        TempMachine other;
+        EXPECT_NE(machineIdentity(), identity);
+    }
+    EXPECT_EQ(machineIdentity(), identity);
+}
+
 TEST(Machine, LinuxPathTakesTheDriveWithTheLongestFolder) {
     TempMachine tm;
     fs::path cd = tm.addDrive('e');
