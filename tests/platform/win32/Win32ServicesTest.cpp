@@ -250,4 +250,59 @@ TEST(Win32WindowMessages, ErrorOfTheProcedureReachesTheDispatcher) {
     EXPECT_EQ(sendMessage({"0"}, wmKeyDown, 0, 0), 0);
 }
 
+// The hand-off between two processes: the child (this program again, in the role below) finds
+// the window, passes a path in a global atom with a sent message and ends with the answer.
+TEST(Win32WindowMessages, SecondProcessHandsAPathOverThroughAnAtom) {
+    const uint32_t next = registerWindowMessage("Next Instance");
+    std::string received;
+    WindowEndpoint window("TOrvanaHandOff", "Orvana HandOff", [&](uint32_t msg, uintptr_t, intptr_t lParam) -> intptr_t {
+        if (msg != next)
+            return 0;
+        char name[255];
+        globalGetAtomName(static_cast<uint16_t>(lParam), name, sizeof name);
+        received = name;
+        return 42;
+    });
+    ASSERT_TRUE(window.valid());
+
+    char self[MAX_PATH];
+    ASSERT_NE(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    std::string commandLine = std::string("\"") + self + "\" --gtest_brief=1 --gtest_filter=Win32HandOffChild.*";
+    ::SetEnvironmentVariableA("ORVANA_HANDOFF_CHILD", "1");
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    BOOL started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                    &startup, &child);
+    ::SetEnvironmentVariableA("ORVANA_HANDOFF_CHILD", nullptr);
+    ASSERT_TRUE(started);
+
+    // The message loop of the window, until the child has ended or patience runs out.
+    const DWORD deadline = ::GetTickCount() + 30000;
+    while (::WaitForSingleObject(child.hProcess, 0) == WAIT_TIMEOUT && ::GetTickCount() < deadline) {
+        if (!readySources({window.eventSource()}, false).empty())
+            window.dispatch();
+        ::MsgWaitForMultipleObjects(1, &child.hProcess, FALSE, 50, QS_ALLINPUT);
+    }
+    DWORD status = 0;
+    ::GetExitCodeProcess(child.hProcess, &status);
+    ::CloseHandle(child.hProcess);
+    ::CloseHandle(child.hThread);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(received, "E:\\items\\demo.kdx");
+    EXPECT_EQ(globalFindAtom("E:\\items\\demo.kdx"), 0);  // the child deleted its atom
+}
+
+TEST(Win32HandOffChild, SendsThePath) {
+    if (!::GetEnvironmentVariableA("ORVANA_HANDOFF_CHILD", nullptr, 0))
+        GTEST_SKIP() << "the child role of the hand-off test";
+    auto window = findWindow("TOrvanaHandOff", "Orvana HandOff");
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(WindowEndpoint("TOrvanaHandOff", "Orvana HandOff", {}).first());
+    const uint16_t atom = globalAddAtom("E:\\items\\demo.kdx");
+    ASSERT_NE(atom, 0);
+    EXPECT_EQ(sendMessage(*window, registerWindowMessage("Next Instance"), 0, atom), 42);
+    globalDeleteAtom(atom);
+}
+
 } // namespace
