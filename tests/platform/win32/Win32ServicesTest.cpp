@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Profile.h"
+#include "platform/Program.h"
 #include "platform/Registry.h"
 #include "platform/Wait.h"
 #include "platform/WindowMessages.h"
@@ -250,8 +251,9 @@ TEST(Win32WindowMessages, ErrorOfTheProcedureReachesTheDispatcher) {
     EXPECT_EQ(sendMessage({"0"}, wmKeyDown, 0, 0), 0);
 }
 
-// The hand-off between two processes: the child (this program again, in the role below) finds
-// the window, passes a path in a global atom with a sent message and ends with the answer.
+// The hand-off between two processes: the child (this program again, in the role below) takes
+// the path from its command line, finds the window, passes the path in a global atom with a
+// sent message and checks the answer.
 TEST(Win32WindowMessages, SecondProcessHandsAPathOverThroughAnAtom) {
     const uint32_t next = registerWindowMessage("Next Instance");
     std::string received;
@@ -267,7 +269,7 @@ TEST(Win32WindowMessages, SecondProcessHandsAPathOverThroughAnAtom) {
 
     char self[MAX_PATH];
     ASSERT_NE(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
-    std::string commandLine = std::string("\"") + self + "\" --gtest_brief=1 --gtest_filter=Win32HandOffChild.*";
+    std::string commandLine = std::string("\"") + self + "\" --gtest_brief=1 --gtest_filter=Win32HandOffChild.* \"E:\\items\\a b.kdx\"";
     ::SetEnvironmentVariableA("ORVANA_HANDOFF_CHILD", "1");
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -289,8 +291,8 @@ TEST(Win32WindowMessages, SecondProcessHandsAPathOverThroughAnAtom) {
     ::CloseHandle(child.hProcess);
     ::CloseHandle(child.hThread);
     EXPECT_EQ(status, 0u);
-    EXPECT_EQ(received, "E:\\items\\demo.kdx");
-    EXPECT_EQ(globalFindAtom("E:\\items\\demo.kdx"), 0);  // the child deleted its atom
+    EXPECT_EQ(received, "E:\\items\\a b.kdx");
+    EXPECT_EQ(globalFindAtom("E:\\items\\a b.kdx"), 0);  // the child deleted its atom
 }
 
 TEST(Win32HandOffChild, SendsThePath) {
@@ -299,7 +301,9 @@ TEST(Win32HandOffChild, SendsThePath) {
     auto window = findWindow("TOrvanaHandOff", "Orvana HandOff");
     ASSERT_TRUE(window);
     EXPECT_FALSE(WindowEndpoint("TOrvanaHandOff", "Orvana HandOff", {}).first());
-    const uint16_t atom = globalAddAtom("E:\\items\\demo.kdx");
+    const std::vector<std::string> arguments = programArguments(0, nullptr);
+    ASSERT_FALSE(arguments.empty());
+    const uint16_t atom = globalAddAtom(arguments.back());
     ASSERT_NE(atom, 0);
     EXPECT_EQ(sendMessage(*window, registerWindowMessage("Next Instance"), 0, atom), 42);
     globalDeleteAtom(atom);
