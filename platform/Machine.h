@@ -1,35 +1,26 @@
-// The machine folder that plays the Windows machine, its drive letters, and the mapping
-// between Windows paths (code page 1250) and Linux paths (UTF-8).
+// The machine the programs run on, as Windows paths (code page 1250): its drive letters, the
+// Windows directory, the current folder and the folder of the running program.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace platform {
 
-// ORVANA_PREFIX, else $XDG_DATA_HOME/orvana, else ~/.local/share/orvana. The layout
-// (dosdevices/ with c: and z:, drive_c/windows/) is created on the first use of each folder.
-// Read anew at every call, so a test may point ORVANA_PREFIX at a folder of its own.
-std::string machineFolder();
-
-// Lower-case letters of the drives that dosdevices/ holds, in alphabetical order.
+// Lower-case letters of the machine's drives, in alphabetical order.
 std::vector<char> driveLetters();
-// Linux folder of a drive, or nothing when the drive does not exist.
-std::optional<std::string> driveFolder(char letter);
 
-// Linux path of a Windows path: through the drive's link, "\" as "/", each component that
-// does not exist under its exact name replaced by the one that matches it without regard to
-// case; components that do not exist at all keep the name as given. A path without a drive
-// is taken relative to the current folder. Nothing when the drive does not exist.
-std::optional<std::string> toLinuxPath(std::string_view winPath);
-// Windows path of a Linux path, through the drive whose folder is the longest prefix of the
-// real path (z: covers everything).
-std::string toWindowsPath(std::string_view linuxPath);
-
-// The Windows directory, "C:\WINDOWS\".
+// The Windows directory, with its trailing "\" ("C:\WINDOWS\").
 std::string windowsDirectory();
+
+// Windows path of the current folder, without a trailing "\" except at a drive's root; ""
+// when it cannot be told.
+std::string currentDirectory();
+
+// A text that names the machine whose drives the Windows paths refer to: state kept per
+// drive (a current folder) must not leak from one machine to another. Two machines of one
+// process never share it.
+std::string machineIdentity();
 
 // Windows path of the folder that holds the running program, with its trailing "\"; "" when
 // it cannot be told. The programs find the CD they were started from through it.

@@ -79,7 +79,7 @@ MessageBoxResult messageBox(std::string_view text, std::string_view caption,
     // Called outside the lock: a window form runs a loop that may show another box.
     if (handler)
         return handler(text, caption, buttons, icon);
-    return consoleMessageBox(text, caption, buttons, icon);
+    return systemMessageBox(text, caption, buttons, icon);
 }
 
 int openMessageBoxes() { return openBoxes; }

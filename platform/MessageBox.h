@@ -28,10 +28,15 @@ int openMessageBoxes();
 // Called after a message box has closed and no other is open; empty: nothing is called.
 void setMessageBoxClosedHandler(std::function<void()> handler);
 
+// The OS's own form, used while no handler is installed: the console form on Linux; on
+// Windows the system's message box, or the console form where none can be shown.
+MessageBoxResult systemMessageBox(std::string_view text, std::string_view caption,
+                                  MessageBoxButtons buttons, MessageBoxIcon icon);
+
 using MessageBoxHandler = std::function<MessageBoxResult(
     std::string_view text, std::string_view caption, MessageBoxButtons, MessageBoxIcon)>;
 // Replaces the form that messageBox uses (the form layer installs its window form; tests
-// install a recorder). An empty handler restores the console form. Returns the previous one.
+// install a recorder). An empty handler restores the OS's own form. Returns the previous one.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 
 } // namespace platform

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "Wait.h"
+
 namespace platform {
 
 constexpr uint32_t wmKeyDown = 0x0100;
@@ -28,8 +30,8 @@ struct WindowHandle {
 };
 
 // A published top-level window. While it lives, findWindow finds it by class name and
-// caption in every process of the machine folder. Its owner watches fd() and calls
-// dispatch() when that is readable; dispatch runs the window procedure for each message
+// caption in every process of the machine folder. Its owner watches eventSource() and calls
+// dispatch() when that is ready; dispatch runs the window procedure for each message
 // that has arrived and answers a sent message after the procedure has returned.
 class WindowEndpoint {
 public:
@@ -46,8 +48,8 @@ public:
     bool first() const;
     WindowHandle handle() const;
 
-    // Readable while messages wait; -1 when not valid.
-    int fd() const;
+    // Ready while messages wait; no source when not valid.
+    EventSource eventSource() const;
     // Handles every message that has arrived, without waiting. Safe to call again from
     // inside the window procedure (a nested message loop).
     void dispatch();

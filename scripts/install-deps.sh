@@ -8,7 +8,9 @@ packages=(g++ cmake make libgtest-dev libgmock-dev libfltk1.3-dev fluid xvfb xdo
           # the Linux desktop side of the descriptor type, and the tools its tests ask
           xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl file libglib2.0-bin
           # system calls per copied file, for the benchmark
-          strace)
+          strace
+          # the Windows build and its tests under Wine
+          g++-mingw-w64-x86-64-posix googletest wine wine64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

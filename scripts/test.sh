@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (plain, and with the address and
 # undefined-behaviour sanitizers) and runs every test in both builds; then builds the fuzz
-# targets with clang and runs each a few seconds, so that a new parser fault fails here too.
+# targets with clang and runs each a few seconds, so that a new parser fault fails here too;
+# then builds the Windows programs with MinGW-w64 and runs their tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,3 +19,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
   -DORVANA_FUZZ=ON -DORVANA_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz
 bash scripts/fuzz.sh build-fuzz 4
+
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-win -j "$jobs"
+bash scripts/wine-tests.sh build-win .

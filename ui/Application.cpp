@@ -99,14 +99,14 @@ void Application::guard(const std::function<void()>& handler) {
     }
 }
 
-void Application::watchFd(int fd, std::function<void()> onReadable) {
-    backend().watchFd(fd, [this, call = std::move(onReadable)] {
+void Application::watchEvents(platform::EventSource source, std::function<void()> onReady) {
+    backend().watchEvents(source, [this, call = std::move(onReady)] {
         guard(call);
         syncForms();
     });
 }
 
-void Application::unwatchFd(int fd) { backend().unwatchFd(fd); }
+void Application::unwatchEvents(platform::EventSource source) { backend().unwatchEvents(source); }
 
 void Application::reset() {
     terminated_ = false;

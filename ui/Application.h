@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Wait.h"
 #include "ui/Types.h"
 
 namespace ui {
@@ -17,7 +18,7 @@ class Backend;
 class Form;
 
 enum class BackendKind {
-    Auto,     // FLTK when DISPLAY is set, headless otherwise
+    Auto,     // FLTK when there is a display, headless otherwise
     Fltk,     // a real window
     Headless  // an in-memory pixel buffer (tests)
 };
@@ -38,7 +39,7 @@ public:
     bool headless() const;
 
     // Shows the main form (the first form made) and handles events until Terminate. The
-    // headless backend also returns when nothing could ever arrive (no posted call, no fd).
+    // headless backend also returns when nothing could ever arrive (no posted call, no event source).
     void Run();
     // Handles every pending event once, without waiting, and repaints what changed.
     void ProcessMessages();
@@ -56,9 +57,9 @@ public:
     // Runs an event handler; an exception it throws goes to HandleException.
     void guard(const std::function<void()>& handler);
 
-    // Calls onReadable (through guard) whenever fd has data, from the message loop.
-    void watchFd(int fd, std::function<void()> onReadable);
-    void unwatchFd(int fd);
+    // Calls onReady (through guard) whenever the source has messages, from the message loop.
+    void watchEvents(platform::EventSource source, std::function<void()> onReady);
+    void unwatchEvents(platform::EventSource source);
     // Queues a call for the message loop, as posting a message would (runs through guard).
     void post(std::function<void()> call);
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/Wait.h"
 #include "ui/Application.h"
 #include "ui/Bitmap.h"
 
@@ -43,15 +44,15 @@ public:
     virtual std::unique_ptr<WindowPeer> createWindow(Form& form) = 0;
     // Handles pending events; with wait, first waits for at least one.
     virtual void processEvents(bool wait) = 0;
-    virtual void watchFd(int fd, std::function<void()> onReadable) = 0;
-    virtual void unwatchFd(int fd) = 0;
-    // Whether waiting could ever end (a window is up, or an fd is watched).
+    virtual void watchEvents(platform::EventSource source, std::function<void()> onReady) = 0;
+    virtual void unwatchEvents(platform::EventSource source) = 0;
+    // Whether waiting could ever end (a window is up, or an event source is watched).
     virtual bool waitable() const = 0;
     // Size of a UTF-8 text in the form font (MS Sans Serif 8 point stand-in).
     virtual Size textSize(std::string_view utf8, bool bold) const = 0;
 };
 
-// The one factory: Auto picks FLTK when DISPLAY is set, headless otherwise.
+// The one factory: Auto picks the window backend when there is a display, headless otherwise.
 std::unique_ptr<Backend> makeBackend(BackendKind kind);
 
 } // namespace ui

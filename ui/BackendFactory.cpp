@@ -1,6 +1,5 @@
 // The one factory of backends.
-#include <cstdlib>
-
+#include "platform/Program.h"
 #include "ui/Backend.h"
 #include "ui/fltk/FltkBackend.h"
 #include "ui/headless/HeadlessBackend.h"
@@ -9,11 +8,10 @@ namespace ui {
 
 std::unique_ptr<Backend> makeBackend(BackendKind kind) {
     if (kind == BackendKind::Auto) {
-        const char* display = std::getenv("DISPLAY");
-        // A DISPLAY that no server answers counts as none: the programs then work as they do
+        // A display that no server answers counts as none: the programs then work as they do
         // without a display instead of being ended by the window library.
-        kind = display && *display && FltkBackend::displayReachable() ? BackendKind::Fltk
-                                                                       : BackendKind::Headless;
+        kind = platform::hasDisplay() && FltkBackend::displayReachable() ? BackendKind::Fltk
+                                                                          : BackendKind::Headless;
     }
     if (kind == BackendKind::Fltk)
         return std::make_unique<FltkBackend>();

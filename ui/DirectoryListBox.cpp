@@ -2,7 +2,6 @@
 #include "ui/DirectoryListBox.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <system_error>
 
@@ -17,13 +16,13 @@ namespace ui {
 namespace {
 
 // Each drive keeps the folder last chosen on it, as DOS kept a current folder per drive.
-// Kept per machine folder, so two machine folders (or two tests) never share it.
+// Kept per machine, so two machines (or two tests) never share it.
 std::map<std::string, std::string>& driveFolders() {
     static std::map<std::string, std::string> folders;
     return folders;
 }
 std::string driveKey(char drive) {
-    return platform::machineFolder() + "|" + char(platform::lowerChar(drive));
+    return platform::machineIdentity() + "|" + char(platform::lowerChar(drive));
 }
 
 std::string normalise(std::string path) {
@@ -59,13 +58,9 @@ std::string DirectoryListBox::currentFolderOf(char drive) {
     auto it = driveFolders().find(driveKey(drive));
     if (it != driveFolders().end())
         return it->second;
-    std::error_code ec;
-    auto cwd = std::filesystem::current_path(ec);
-    if (!ec) {
-        std::string own = normalise(platform::toWindowsPath(cwd.string()));
-        if (!own.empty() && platform::sameText(own.substr(0, 1), std::string(1, drive)))
-            return own;
-    }
+    std::string own = normalise(platform::currentDirectory());
+    if (!own.empty() && platform::sameText(own.substr(0, 1), std::string(1, drive)))
+        return own;
     return std::string(1, platform::upperChar(drive)) + ":\\";
 }
 

@@ -3,16 +3,18 @@
 #include "viewer/Startup.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Atoms.h"
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
 #include "platform/MessageBox.h"
+#include "platform/Program.h"
 #include "platform/WinPath.h"
 #include "platform/WindowMessages.h"
 #include "ui/Application.h"
@@ -29,11 +31,6 @@ constexpr intptr_t handOffTaken = 1;
 std::string& programFolderOverride() {
     static std::string folder;
     return folder;
-}
-
-bool hasDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
 }
 
 // How long a second start waits for the open window to take its item. The window takes it
@@ -71,7 +68,7 @@ int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, co
         if (!platform::findWindow(windowClass, windowCaption))
             return runViewer(path, nextInstanceMsg, false);
     }
-    if (hasDisplay())
+    if (platform::hasDisplay())
         ui::application().Initialize();
     platform::messageBox(platform::fromUtf8("Otevřené okno programu položku nepřevzalo: ") + path,
                          platform::fromUtf8("Chyba"), platform::MessageBoxButtons::Ok,
@@ -134,7 +131,7 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
     endpoint->onRestore(raiseMainWindow);
     endpoint->onForeground(raiseMainWindow);
     if (endpoint->valid())
-        app.watchFd(endpoint->fd(), [e = endpoint.get()] { e->dispatch(); });
+        app.watchEvents(endpoint->eventSource(), [e = endpoint.get()] { e->dispatch(); });
     else  // the window still serves, but a second start will open a window of its own
         std::cerr << "orvana: no private runtime folder: later starts cannot find this window\n";
 
@@ -155,7 +152,7 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
     }
 
     if (endpoint->valid())
-        app.unwatchFd(endpoint->fd());
+        app.unwatchEvents(endpoint->eventSource());
     endpoint.reset();
     SetApplicationMessagePump({});
     Form2 = nullptr;
@@ -166,23 +163,6 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
 }
 
 } // namespace
-
-std::string DescriptorArgument(const std::string& argument) {
-    if (argument.empty())
-        return argument;
-    if (argument.front() == '/')
-        return platform::toWindowsPath(argument);
-    std::string path = platform::fromUtf8(argument);
-    // A Windows path with its drive, or a network name, is taken as it is.
-    if (platform::winpath::driveOf(path) || path.rfind("\\\\", 0) == 0)
-        return path;
-    // Anything else is relative to this start's own folder, resolved here: the open window
-    // that may receive it has a folder of its own.
-    std::string here = platform::toWindowsPath(".");
-    if (path.front() == '\\')
-        return here.substr(0, 2) + path;  // the root of the current drive
-    return platform::toWindowsPath(argument);
-}
 
 bool IsDescriptorPath(const std::string& path) {
     return platform::upperCase(platform::winpath::extractFileExt(path)) == ".KDX";
@@ -201,11 +181,12 @@ void SetProgramFolder(const std::string& windowsFolder) {
 std::string MainCdIniPath() { return ProgramFolder() + "test\\maincd.ini"; }
 
 int OrvanaMain(int argc, char** argv) {
-    // The browser or the shell has already split the command line: argv[1] is the path.
-    std::string descriptorPath = argc > 1 ? DescriptorArgument(argv[1]) : "";
+    // The first argument is the path, as the OS has split the command line.
+    const std::vector<std::string> arguments = platform::programArguments(argc, argv);
+    std::string descriptorPath = arguments.empty() ? "" : arguments.front();
     if (!IsDescriptorPath(descriptorPath)) {
         // With a display the notice is a window, so the backend that draws it comes first.
-        if (hasDisplay())
+        if (platform::hasDisplay())
             ui::application().Initialize();
         platform::messageBox(platform::fromUtf8("Parametrem programu není soubor .kdx"),
                              platform::fromUtf8("Upozornění"), platform::MessageBoxButtons::Ok,

@@ -3,7 +3,7 @@
 
 #include <sys/statvfs.h>
 
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/Files.h"
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "platform/posix/FilesInternal.h"
 #include "platform/posix/FolderNames.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "platform/posix/FilesInternal.h"
 #include "platform/posix/FolderNames.h"
 

@@ -1,5 +1,5 @@
 // The machine folder on Linux: its layout, drive links, and Windows <-> Linux path mapping.
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 
 #include <dirent.h>
 #include <limits.h>
@@ -312,6 +312,13 @@ std::string windowsDirectory() {
     machineFolder();  // the folder must exist once a program asks for it
     return "C:\\WINDOWS\\";
 }
+
+std::string currentDirectory() {
+    std::string folder = currentFolder();
+    return folder.empty() ? folder : toWindowsPath(folder);
+}
+
+std::string machineIdentity() { return machineFolder(); }
 
 std::string programFolder() {
     std::error_code error;

@@ -1,8 +1,9 @@
-// Private INI files on Linux: read by the Windows rules, written atomically under a lock.
+// Private INI files and WIN.INI on Linux: read by the Windows rules, written atomically under
+// a lock.
 #include "platform/Profile.h"
 
 #include "platform/IniText.h"
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "AtomicFile.h"
 
 namespace platform {
@@ -35,6 +36,20 @@ std::error_code writePrivateProfileString(std::string_view section, std::string_
         text = ini.text();
         return std::error_code{};
     });
+}
+
+namespace {
+std::string winIni() { return windowsDirectory() + "win.ini"; }
+} // namespace
+
+std::string getProfileString(std::string_view section, std::string_view key,
+                             std::string_view defaultValue, size_t bufferSize) {
+    return getPrivateProfileString(section, key, defaultValue, bufferSize, winIni());
+}
+
+std::error_code writeProfileString(std::string_view section, std::string_view key,
+                                   std::string_view value) {
+    return writePrivateProfileString(section, key, value, winIni());
 }
 
 } // namespace platform

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "platform/RegistryText.h"
 #include "AtomicFile.h"
 

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 
 namespace platform::posix {
 

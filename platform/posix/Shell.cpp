@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "platform/WinPath.h"
 
 extern char** environ;

@@ -1,22 +1,22 @@
-// Waiting for file descriptors with poll(2).
+// Waiting for event sources with poll(2): on Linux each source is a file descriptor.
 #include "platform/Wait.h"
 
 #include <poll.h>
 
 namespace platform {
 
-std::vector<int> readableFds(const std::vector<int>& fds, bool wait) {
+std::vector<EventSource> readySources(const std::vector<EventSource>& sources, bool wait) {
     std::vector<pollfd> polled;
-    polled.reserve(fds.size());
-    for (int fd : fds)
-        polled.push_back({fd, POLLIN, 0});
-    std::vector<int> readable;
+    polled.reserve(sources.size());
+    for (EventSource source : sources)
+        polled.push_back({static_cast<int>(source.native), POLLIN, 0});
+    std::vector<EventSource> ready;
     if (::poll(polled.data(), polled.size(), wait ? -1 : 0) <= 0)
-        return readable;
+        return ready;
     for (const pollfd& p : polled)
         if (p.revents & (POLLIN | POLLHUP | POLLERR))
-            readable.push_back(p.fd);
-    return readable;
+            ready.push_back({p.fd});
+    return ready;
 }
 
 } // namespace platform

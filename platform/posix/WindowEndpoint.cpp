@@ -218,8 +218,8 @@ WindowHandle WindowEndpoint::handle() const {
     return WindowHandle{valid() ? impl_->path : std::string()};
 }
 
-int WindowEndpoint::fd() const {
-    return impl_->epollFd;
+EventSource WindowEndpoint::eventSource() const {
+    return {impl_->epollFd};
 }
 
 void WindowEndpoint::dispatch() {

@@ -15,7 +15,7 @@
 
 #include "platform/Disk.h"
 #include "platform/File.h"
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "support/TempMachine.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // The machine folder: its layout, drive links, and Windows <-> Linux path mapping.
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +78,25 @@ TEST(Machine, RelativeWindowsPathStartsAtCurrentFolder) {
     EXPECT_EQ(toLinuxPath("t.kdx"), (cd / "items" / "t.kdx").string());
     EXPECT_EQ(toLinuxPath("..\\..\\..\\..\\items\\T.KDX"), (cd / "items" / "t.kdx").string());
     fs::current_path(old);
+}
+
+TEST(Machine, CurrentDirectoryAndIdentityFollowTheMachine) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    fs::create_directories(cd / "Sub");
+    fs::path old = fs::current_path();
+    fs::current_path(cd / "Sub");
+    EXPECT_EQ(currentDirectory(), "E:\\Sub");
+    fs::current_path(cd);
+    EXPECT_EQ(currentDirectory(), "E:\\");
+    fs::current_path(old);
+
+    const std::string identity = machineIdentity();
+    {
+        TempMachine other;
+        EXPECT_NE(machineIdentity(), identity);
+    }
+    EXPECT_EQ(machineIdentity(), identity);
 }
 
 TEST(Machine, LinuxPathTakesTheDriveWithTheLongestFolder) {

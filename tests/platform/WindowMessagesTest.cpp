@@ -43,7 +43,7 @@ bool pumpUntil(WindowEndpoint& window, Done done) {
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        pollfd p{window.fd(), POLLIN, 0};
+        pollfd p{static_cast<int>(window.eventSource().native), POLLIN, 0};
         if (::poll(&p, 1, 50) > 0)
             window.dispatch();
     }

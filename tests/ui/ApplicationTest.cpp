@@ -53,7 +53,7 @@ TEST(Application, WatchedDescriptorIsServedByTheLoop) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     std::string got;
-    application().watchFd(fds[0], [&] {
+    application().watchEvents({fds[0]}, [&] {
         char c;
         if (::read(fds[0], &c, 1) == 1)
             got += c;
@@ -62,7 +62,7 @@ TEST(Application, WatchedDescriptorIsServedByTheLoop) {
     });
     ASSERT_EQ(::write(fds[1], "hi!", 3), 3);
     application().Run();
-    application().unwatchFd(fds[0]);
+    application().unwatchEvents({fds[0]});
     ::close(fds[0]);
     ::close(fds[1]);
     EXPECT_EQ(got, "hi!");

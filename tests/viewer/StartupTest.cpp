@@ -14,8 +14,9 @@
 
 #include "platform/Atoms.h"
 #include "platform/CodePage.h"
-#include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "platform/MessageBox.h"
+#include "platform/Program.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
 #include "support/TempMachine.h"
@@ -117,9 +118,13 @@ TEST(DescriptorPath, AcceptsOnlyTheKdxExtension) {
 
 TEST_F(Startup, ArgumentBecomesAWindowsPath) {
     fs::create_directories(cd / "items");
-    EXPECT_EQ(DescriptorArgument((cd / "items" / "demo.kdx").string()), "E:\\items\\demo.kdx");
-    EXPECT_EQ(DescriptorArgument((cd / "Položky" / "a b.kdx").string()), platform::fromUtf8("E:\\Položky\\a b.kdx"));
-    EXPECT_EQ(DescriptorArgument("C:\\Položky\\a.kdx"), platform::fromUtf8("C:\\Položky\\a.kdx"));
+    std::string items = (cd / "items" / "demo.kdx").string();
+    std::string blanks = (cd / "Položky" / "a b.kdx").string();
+    std::string windows = "C:\\Položky\\a.kdx";
+    char* argv[] = {const_cast<char*>("orvana"), items.data(), blanks.data(), windows.data()};
+    EXPECT_EQ(platform::programArguments(4, argv),
+              (std::vector<std::string>{"E:\\items\\demo.kdx", platform::fromUtf8("E:\\Položky\\a b.kdx"),
+                                        platform::fromUtf8("C:\\Položky\\a.kdx")}));
 }
 
 TEST_F(Startup, ProgramFolderIsTheFolderOfTheRunningProgram) {

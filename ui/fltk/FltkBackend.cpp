@@ -151,14 +151,17 @@ void FltkBackend::processEvents(bool wait) {
     }
 }
 
-void FltkBackend::watchFd(int fd, std::function<void()> onReadable) {
-    unwatchFd(fd);
-    auto call = std::make_unique<std::function<void()>>(std::move(onReadable));
+// On Linux an event source is a file descriptor, which FLTK watches itself.
+void FltkBackend::watchEvents(platform::EventSource source, std::function<void()> onReady) {
+    unwatchEvents(source);
+    const int fd = static_cast<int>(source.native);
+    auto call = std::make_unique<std::function<void()>>(std::move(onReady));
     Fl::add_fd(fd, FL_READ, fdReady, call.get());
     fds_[fd] = std::move(call);
 }
 
-void FltkBackend::unwatchFd(int fd) {
+void FltkBackend::unwatchEvents(platform::EventSource source) {
+    const int fd = static_cast<int>(source.native);
     if (fds_.erase(fd))
         Fl::remove_fd(fd);
 }

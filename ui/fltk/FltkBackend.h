@@ -20,8 +20,8 @@ public:
     BackendKind kind() const override { return BackendKind::Fltk; }
     std::unique_ptr<WindowPeer> createWindow(Form& form) override;
     void processEvents(bool wait) override;
-    void watchFd(int fd, std::function<void()> onReadable) override;
-    void unwatchFd(int fd) override;
+    void watchEvents(platform::EventSource source, std::function<void()> onReady) override;
+    void unwatchEvents(platform::EventSource source) override;
     bool waitable() const override { return true; }
     Size textSize(std::string_view utf8, bool bold) const override;
 

@@ -13,24 +13,26 @@ std::unique_ptr<WindowPeer> HeadlessBackend::createWindow(Form& form) {
 }
 
 void HeadlessBackend::processEvents(bool wait) {
-    if (fds_.empty())
+    if (sources_.empty())
         return;
-    std::vector<int> watched;
-    for (auto& [fd, call] : fds_)
-        watched.push_back(fd);
-    for (int fd : platform::readableFds(watched, wait)) {
-        // A callback may unwatch fds, so look each one up again.
-        auto it = fds_.find(fd);
-        if (it != fds_.end()) {
+    std::vector<platform::EventSource> watched;
+    for (auto& [source, call] : sources_)
+        watched.push_back(source);
+    for (platform::EventSource source : platform::readySources(watched, wait)) {
+        // A callback may unwatch sources, so look each one up again.
+        auto it = sources_.find(source);
+        if (it != sources_.end()) {
             auto call = it->second;
             call();
         }
     }
 }
 
-void HeadlessBackend::watchFd(int fd, std::function<void()> onReadable) { fds_[fd] = std::move(onReadable); }
+void HeadlessBackend::watchEvents(platform::EventSource source, std::function<void()> onReady) {
+    sources_[source] = std::move(onReady);
+}
 
-void HeadlessBackend::unwatchFd(int fd) { fds_.erase(fd); }
+void HeadlessBackend::unwatchEvents(platform::EventSource source) { sources_.erase(source); }
 
 Size HeadlessBackend::textSize(std::string_view utf8, bool bold) const {
     int chars = 0;

@@ -1,0 +1,30 @@
+// The machine folder that plays the Windows machine on Linux, and the mapping between
+// Windows paths (code page 1250) and Linux paths (UTF-8). Only the Linux layer sees these.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Machine.h"
+
+namespace platform {
+
+// ORVANA_PREFIX, else $XDG_DATA_HOME/orvana, else ~/.local/share/orvana. The layout
+// (dosdevices/ with c: and z:, drive_c/windows/) is created on the first use of each folder.
+// Read anew at every call, so a test may point ORVANA_PREFIX at a folder of its own.
+std::string machineFolder();
+
+// Linux folder of a drive, or nothing when the drive does not exist.
+std::optional<std::string> driveFolder(char letter);
+
+// Linux path of a Windows path: through the drive's link, "\" as "/", each component that
+// does not exist under its exact name replaced by the one that matches it without regard to
+// case; components that do not exist at all keep the name as given. A path without a drive
+// is taken relative to the current folder. Nothing when the drive does not exist.
+std::optional<std::string> toLinuxPath(std::string_view winPath);
+// Windows path of a Linux path, through the drive whose folder is the longest prefix of the
+// real path (z: covers everything).
+std::string toWindowsPath(std::string_view linuxPath);
+
+} // namespace platform

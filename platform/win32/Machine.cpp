@@ -1,0 +1,47 @@
+// The machine on Windows: its logical drives, its Windows directory, the current folder and
+// the folder of the running program.
+#include "platform/Machine.h"
+
+#include <windows.h>
+
+#include "platform/WinPath.h"
+
+namespace platform {
+
+std::vector<char> driveLetters() {
+    std::vector<char> letters;
+    DWORD drives = ::GetLogicalDrives();
+    for (int i = 0; i < 26; ++i)
+        if (drives & (1u << i))
+            letters.push_back(static_cast<char>('a' + i));
+    return letters;
+}
+
+std::string windowsDirectory() {
+    char buffer[MAX_PATH];
+    UINT n = ::GetWindowsDirectoryA(buffer, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return "C:\\WINDOWS\\";
+    return winpath::includeTrailingBackslash(std::string(buffer, n));
+}
+
+std::string currentDirectory() {
+    char buffer[MAX_PATH];
+    DWORD n = ::GetCurrentDirectoryA(MAX_PATH, buffer);
+    if (n == 0 || n >= MAX_PATH)
+        return "";
+    return std::string(buffer, n);
+}
+
+// One process sees one Windows machine.
+std::string machineIdentity() { return ""; }
+
+std::string programFolder() {
+    char buffer[MAX_PATH];
+    DWORD n = ::GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return "";
+    return winpath::extractFilePath(std::string(buffer, n));
+}
+
+} // namespace platform

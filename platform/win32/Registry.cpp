@@ -1,0 +1,139 @@
+// The registry on Windows: the system's registry through the functions of its 16-bit
+// heritage (RegCreateKeyA, RegOpenKeyA) and their Ex forms for values.
+#include "platform/Registry.h"
+
+#include <windows.h>
+
+#include "Win32Error.h"
+#include "platform/RegistryText.h"
+
+namespace platform {
+namespace {
+
+HKEY rootKey(RegistryRoot root) {
+    return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+std::error_code keyError(LONG status) {
+    if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND)
+        return make_error_code(RegistryError::KeyNotFound);
+    return win32::statusError(status);
+}
+
+bool validValueName(std::string_view name) { return name.find_first_of("\r\n") == std::string_view::npos; }
+
+// An open key handle, closed with the object.
+class OpenKey {
+public:
+    OpenKey() = default;
+    ~OpenKey() {
+        if (key_)
+            ::RegCloseKey(key_);
+    }
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+
+    LONG open(RegistryRoot root, const std::string& path) { return ::RegOpenKeyA(rootKey(root), path.c_str(), &key_); }
+    LONG create(RegistryRoot root, const std::string& path) { return ::RegCreateKeyA(rootKey(root), path.c_str(), &key_); }
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+} // namespace
+
+Result<RegistryKey> RegistryKey::create(RegistryRoot root, std::string_view path) {
+    auto normal = RegistryText::normalisePath(path);
+    if (!normal || normal->empty())
+        return make_error_code(RegistryError::InvalidName);
+    OpenKey key;
+    if (LONG status = key.create(root, *normal); status != ERROR_SUCCESS)
+        return win32::statusError(status);
+    return RegistryKey(root, *normal);
+}
+
+Result<RegistryKey> RegistryKey::open(RegistryRoot root, std::string_view path) {
+    auto normal = RegistryText::normalisePath(path);
+    if (!normal || normal->empty())
+        return make_error_code(RegistryError::InvalidName);
+    OpenKey key;
+    if (LONG status = key.open(root, *normal); status != ERROR_SUCCESS)
+        return keyError(status);
+    return RegistryKey(root, *normal);
+}
+
+bool RegistryKey::exists(RegistryRoot root, std::string_view path) { return open(root, path).ok(); }
+
+std::error_code RegistryKey::setValue(const RegistryValue& value) {
+    if (!validValueName(value.name))
+        return make_error_code(RegistryError::InvalidName);
+    OpenKey key;
+    if (LONG status = key.open(root_, path_); status != ERROR_SUCCESS)
+        return keyError(status);
+    LONG status = ::RegSetValueExA(key.get(), value.name.c_str(), 0, value.type,
+                                   reinterpret_cast<const BYTE*>(value.data.data()),
+                                   static_cast<DWORD>(value.data.size()));
+    return status == ERROR_SUCCESS ? std::error_code() : win32::statusError(status);
+}
+
+bool RegistryKey::valueExists(std::string_view name) const {
+    OpenKey key;
+    if (key.open(root_, path_) != ERROR_SUCCESS)
+        return false;
+    return ::RegQueryValueExA(key.get(), std::string(name).c_str(), nullptr, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+Result<RegistryValue> RegistryKey::readValue(std::string_view name) const {
+    OpenKey key;
+    if (LONG status = key.open(root_, path_); status != ERROR_SUCCESS)
+        return keyError(status);
+    RegistryValue value{std::string(name), regNone, {}};
+    // The size first, then the data; a value that grows in between is asked again.
+    for (;;) {
+        DWORD type = 0, size = 0;
+        LONG status = ::RegQueryValueExA(key.get(), value.name.c_str(), nullptr, &type, nullptr, &size);
+        if (status == ERROR_FILE_NOT_FOUND)
+            return make_error_code(RegistryError::ValueNotFound);
+        if (status != ERROR_SUCCESS)
+            return win32::statusError(status);
+        value.data.resize(size);
+        status = ::RegQueryValueExA(key.get(), value.name.c_str(), nullptr, &type,
+                                    reinterpret_cast<BYTE*>(value.data.data()), &size);
+        if (status == ERROR_MORE_DATA)
+            continue;
+        if (status != ERROR_SUCCESS)
+            return win32::statusError(status);
+        value.data.resize(size);
+        value.type = type;
+        return value;
+    }
+}
+
+Result<std::vector<RegistryValue>> RegistryKey::values() const {
+    OpenKey key;
+    if (LONG status = key.open(root_, path_); status != ERROR_SUCCESS)
+        return keyError(status);
+    DWORD count = 0, longestName = 0, longestData = 0;
+    if (LONG status = ::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                         &longestName, &longestData, nullptr, nullptr);
+        status != ERROR_SUCCESS)
+        return win32::statusError(status);
+    std::vector<RegistryValue> values;
+    std::string name(longestName + 1, '\0');
+    std::string data(longestData, '\0');
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = static_cast<DWORD>(name.size()), dataSize = static_cast<DWORD>(data.size()), type = 0;
+        LONG status = ::RegEnumValueA(key.get(), i, name.data(), &nameSize, nullptr, &type,
+                                      reinterpret_cast<BYTE*>(data.data()), &dataSize);
+        if (status == ERROR_NO_MORE_ITEMS)
+            break;
+        if (status != ERROR_SUCCESS)
+            return win32::statusError(status);
+        values.push_back({name.substr(0, nameSize), type, data.substr(0, dataSize)});
+    }
+    return values;
+}
+
+} // namespace platform

@@ -1,0 +1,21 @@
+// Shell open on Windows: ShellExecuteA with the default verb.
+#include "platform/Shell.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+namespace platform {
+
+int shellOpen(std::string_view file, std::string_view parameters, std::string_view directory,
+              ShowWindow show) {
+    const std::string fileText(file), parameterText(parameters), directoryText(directory);
+    HINSTANCE result = ::ShellExecuteA(nullptr, nullptr, fileText.c_str(),
+                                       parameterText.empty() ? nullptr : parameterText.c_str(),
+                                       directoryText.empty() ? nullptr : directoryText.c_str(),
+                                       show == ShowWindow::Maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    return static_cast<int>(reinterpret_cast<INT_PTR>(result));
+}
+
+} // namespace platform
