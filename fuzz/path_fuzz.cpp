@@ -8,6 +8,7 @@
 
 #include "FuzzMachine.h"
 #include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "platform/WinPath.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -22,6 +22,10 @@ std::string currentDirectory();
 // process never share it.
 std::string machineIdentity();
 
+// The path of a file as the user's own tools name it, for advice printed to the user: its
+// Linux path (UTF-8) on Linux, the Windows path itself on Windows.
+std::string userPath(const std::string& windowsPath);
+
 // Windows path of the folder that holds the running program, with its trailing "\"; "" when
 // it cannot be told. The programs find the CD they were started from through it.
 std::string programFolder();

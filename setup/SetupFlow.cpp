@@ -46,7 +46,7 @@ void MissingLocationAdvice() {
     const std::string winIni = platform::windowsDirectory() + "win.ini";
     Advice("the CD location is missing: write the section [Orvana] with Drive=<drive letter of "
            "the CD>, Root=<folder of the CD content on it, \\ for all of it> and Windows=32 into " +
-           platform::toLinuxPath(winIni).value_or(platform::toUtf8(winIni)) +
+           platform::userPath(winIni) +
            " (orvcd <CD folder> does it)");
 }
 

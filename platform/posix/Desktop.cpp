@@ -22,6 +22,7 @@
 #include "XdgText.h"
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 
 extern char** environ;
 

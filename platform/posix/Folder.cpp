@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 
 namespace platform {
 namespace {

@@ -320,6 +320,10 @@ std::string currentDirectory() {
 
 std::string machineIdentity() { return machineFolder(); }
 
+std::string userPath(const std::string& windowsPath) {
+    return toLinuxPath(windowsPath).value_or(toUtf8(windowsPath));
+}
+
 std::string programFolder() {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

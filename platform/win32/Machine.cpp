@@ -36,6 +36,8 @@ std::string currentDirectory() {
 // One process sees one Windows machine.
 std::string machineIdentity() { return ""; }
 
+std::string userPath(const std::string& windowsPath) { return windowsPath; }
+
 std::string programFolder() {
     char buffer[MAX_PATH];
     DWORD n = ::GetModuleFileNameA(nullptr, buffer, MAX_PATH);

@@ -18,4 +18,7 @@ int shellOpen(std::string_view file, std::string_view parameters, std::string_vi
     return static_cast<int>(reinterpret_cast<INT_PTR>(result));
 }
 
+// The system's file associations decide what opens a file; there is no program of ours to name.
+std::string shellOpenAdvice(std::string_view, int) { return ""; }
+
 } // namespace platform

@@ -75,8 +75,10 @@ TEST_F(Profile, PipesDevicesFoldersAndHugeFilesReadAsMissing) {
         EXPECT_EQ(getPrivateProfileString("s", "k", "none", 256, path), expected);
     }
     EXPECT_TRUE(writePrivateProfileString("s", "k", "w", "I:\\pipe.ini"));
-    EXPECT_TRUE(writePrivateProfileString("s", "k", "w", "I:\\huge.ini"));
-    EXPECT_GT(fs::file_size(dir / "huge.ini"), 64u * 1024 * 1024);
+    // Too large to be read whole, so too large to be rewritten: the write fails, and the file
+    // stays as it was.
+    EXPECT_FALSE(writePrivateProfileString("s", "k", "w", "I:\\huge.ini"));
+    EXPECT_EQ(fs::file_size(dir / "huge.ini"), 64u * 1024 * 1024 + 1);
     ::close(writer);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "support/TempMachine.h"
 
 namespace fs = std::filesystem;

@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "platform/MessageBox.h"
 #include "support/TempMachine.h"
 

@@ -13,6 +13,7 @@
 #include "ViewerWindows.h"
 #include "copyengine/XCopy.h"
 #include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "platform/Profile.h"
 #include "viewer/Startup.h"
 

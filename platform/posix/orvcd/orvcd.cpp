@@ -13,6 +13,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
+#include "platform/posix/MachineFolder.h"
 #include "platform/Profile.h"
 
 namespace {
