@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// Longest name the table takes; a longer one gives no atom.
+// Longest name the table takes; a longer one gives no atom. A name ends at its first NUL.
 constexpr size_t maxAtomName = 255;
 
 // Adds a reference to `name` (code page 1250) and returns its atom, 0xC000-0xFFFF. Names are

@@ -15,8 +15,13 @@ posix::AtomTable& table() {
 }
 } // namespace
 
+namespace {
+// An atom name is a C string on Windows: it ends at its first NUL.
+std::string_view upToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
+} // namespace
+
 uint16_t globalAddAtom(std::string_view name) {
-    return table().add(name, true);
+    return table().add(upToNul(name), true);
 }
 
 uint16_t globalDeleteAtom(uint16_t atom) {
@@ -24,7 +29,7 @@ uint16_t globalDeleteAtom(uint16_t atom) {
 }
 
 uint16_t globalFindAtom(std::string_view name) {
-    return table().find(name);
+    return table().find(upToNul(name));
 }
 
 unsigned globalGetAtomName(uint16_t atom, char* buffer, int size) {
@@ -34,7 +39,9 @@ unsigned globalGetAtomName(uint16_t atom, char* buffer, int size) {
     auto name = table().name(atom);
     if (!name)
         return 0;
-    size_t length = std::min(name->size(), static_cast<size_t>(size) - 1);
+    // The table file is shared with other processes: a NUL in it ends the name here too, so
+    // that the count returned is the length of the string in the buffer.
+    size_t length = std::min(upToNul(*name).size(), static_cast<size_t>(size) - 1);
     std::memcpy(buffer, name->data(), length);
     buffer[length] = '\0';
     return static_cast<unsigned>(length);

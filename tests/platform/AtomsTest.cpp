@@ -105,6 +105,13 @@ TEST_F(Atoms, NameIsCutToTheBufferWithItsTerminatingZero) {
     EXPECT_EQ(platform::globalGetAtomName(0, buffer, 255), 0u);
 }
 
+TEST_F(Atoms, NameEndsAtItsFirstNul) {
+    uint16_t atom = platform::globalAddAtom(std::string("E:\\a.kdx\0E:\\b.kdx", 17));
+    ASSERT_NE(atom, 0);
+    EXPECT_EQ(name(atom), "E:\\a.kdx");
+    EXPECT_EQ(platform::globalFindAtom("E:\\a.kdx"), atom);
+}
+
 TEST_F(Atoms, OtherProcessesOfTheMachineSeeTheAtom) {
     uint16_t atom = platform::globalAddAtom("C:\\handed\\over.kdx");
     ASSERT_NE(atom, 0);
