@@ -231,7 +231,7 @@ std::error_code rewriteInPlace(const std::string& path, const std::string& text)
 
 } // namespace
 
-std::optional<std::string> readWholeFile(const std::string& linuxPath, std::error_code& error) {
+std::optional<std::string> readWholeFile(const std::string& linuxPath, std::error_code& error, size_t limit) {
     // Opened without waiting: a named pipe or a device must read as missing, not hang the
     // program until a writer turns up. Only a regular file (a link is followed to one) counts.
     Fd fd(::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -249,7 +249,7 @@ std::optional<std::string> readWholeFile(const std::string& linuxPath, std::erro
                                                          : std::errc::invalid_argument);
         return std::nullopt;
     }
-    if (st.st_size > static_cast<off_t>(MaxTextFileSize)) {
+    if (st.st_size > static_cast<off_t>(limit)) {
         error = std::make_error_code(std::errc::file_too_large);
         return std::nullopt;
     }
@@ -268,7 +268,7 @@ std::optional<std::string> readWholeFile(const std::string& linuxPath, std::erro
             break;
         text.append(buffer, static_cast<size_t>(n));
         // A file that grows while it is read (a log, /proc) stops at the limit all the same.
-        if (text.size() > MaxTextFileSize) {
+        if (text.size() > limit) {
             error = std::make_error_code(std::errc::file_too_large);
             return std::nullopt;
         }

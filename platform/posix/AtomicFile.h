@@ -13,12 +13,16 @@ namespace platform::posix {
 // Profile files of Windows 95 were limited to 64 KiB; a text file above this size is taken
 // for something that is no INI file or hive, and reads as missing.
 constexpr size_t MaxTextFileSize = 4 * 1024 * 1024;
+// A registry hive holds every program's settings and grows far beyond any profile file; the
+// limit only keeps a link to an endless file from filling the memory.
+constexpr size_t MaxHiveFileSize = 256 * 1024 * 1024;
 
 // The whole file; nothing with an error code when it cannot be read (no_such_file_or_directory
 // when it does not exist). Only a regular file is read, without ever waiting for a writer,
-// and at most MaxTextFileSize bytes of it: a pipe, device or folder, or a larger file, gives
-// an error too.
-std::optional<std::string> readWholeFile(const std::string& linuxPath, std::error_code& error);
+// and at most `limit` bytes of it: a pipe, device or folder, or a larger file, gives an error
+// too.
+std::optional<std::string> readWholeFile(const std::string& linuxPath, std::error_code& error,
+                                         size_t limit = MaxTextFileSize);
 
 // Locks `linuxPath` against other writers, reads it (nothing when missing) and lets `edit`
 // change the text; when `edit` returns no error, the new text goes to a new file in the same

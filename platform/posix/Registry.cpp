@@ -70,7 +70,7 @@ void remember(RegistryRoot root, const std::string& path, std::string text, std:
 Result<std::shared_ptr<const RegistryText>> loadHive(RegistryRoot root) {
     std::error_code error;
     const std::string path = hivePath(root);
-    auto bytes = posix::readWholeFile(path, error);
+    auto bytes = posix::readWholeFile(path, error, posix::MaxHiveFileSize);
     if (!bytes) {
         if (error == std::errc::no_such_file_or_directory)
             return std::shared_ptr<const RegistryText>(std::make_shared<RegistryText>(rootName(root)));

@@ -49,6 +49,22 @@ TEST_F(Registry, WritesTheRegedit4Form) {
     EXPECT_FALSE(fs::exists(hkcu()));
 }
 
+TEST_F(Registry, HiveFarLargerThanAProfileFileIsReadAndKept) {
+    // A user's hive of many programs' settings runs to megabytes; none of it may read as missing.
+    std::string text = "REGEDIT4\n\n";
+    for (int i = 0; text.size() < 6 * 1024 * 1024; ++i)
+        text += "[HKEY_CURRENT_USER\\Software\\Other\\Key" + std::to_string(i) + "]\n\"v\"=\"" +
+                std::string(100, 'x') + "\"\n\n";
+    testsupport::TempMachine::writeFile(hkcu(), text);
+    auto key = RegistryKey::open(RegistryRoot::CurrentUser, "Software\\Other\\Key7");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(*key->readString("v"), std::string(100, 'x'));
+    auto added = RegistryKey::create(RegistryRoot::CurrentUser, "Software\\Netscape");
+    ASSERT_TRUE(added);
+    ASSERT_FALSE(added->setString("", "n"));
+    EXPECT_EQ(readFile(hkcu()).substr(0, text.size()), text);
+}
+
 TEST_F(Registry, ValuesRoundTripThroughTheFile) {
     auto key = RegistryKey::create(RegistryRoot::CurrentUser, "\\SOFTWARE\\Netscape\\Netscape Navigator\\Viewers\\");
     ASSERT_TRUE(key);
