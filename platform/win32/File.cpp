@@ -97,6 +97,16 @@ Result<uint64_t> File::size() const {
     return static_cast<uint64_t>(size.QuadPart);
 }
 
+Result<FileIdentity> File::identity() const {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handleOf(fd_), &info))
+        return win32::lastError();
+    // The volume's serial number and the file's index name one file on the system; the
+    // serial is made non-zero so that an identity is always known.
+    return FileIdentity{static_cast<uint64_t>(info.dwVolumeSerialNumber) | (uint64_t{1} << 32),
+                        (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 // Windows has no block copy between two open files: always through the buffer.
 BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
     return copyThroughBuffer(source, buffer, 0);

@@ -40,7 +40,8 @@ case="no CD location"
 put "$windows/win.ini" '[windows]\r\n'
 err=$(cd "$work" && timeout 60 "$run" wine 'E:\data\orvset.exe' 2>&1 </dev/null)
 rc=$?
-[ "$rc" = 0 ] || fail "exit status $rc"
+# A failure the program reported to the user ends with status 1.
+[ "$rc" = 1 ] || fail "exit status $rc"
 [[ $err == *"Upozornění: Tavo CD se spouští programem 'tavo.exe'"* ]] || fail "no notice: $err"
 [ ! -e "$prefix/drive_c/opened.txt" ] || fail "the start page was opened"
 
