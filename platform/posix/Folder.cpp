@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
+#include "platform/posix/FilesInternal.h"
 #include "platform/posix/MachineFolder.h"
 
 namespace platform {
@@ -188,20 +189,14 @@ Result<Folder> Folder::openFolder(const std::string& diskName) const {
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
-    int fd = ::openat(fd_, diskName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // The entry may have been replaced by a pipe or device since it was listed.
+    struct stat st;
+    int fd = posix::openRegularAt(fd_, diskName.c_str(), st);
     if (fd < 0)
         return lastError();
-    File file(fd);
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return lastError();
-    // The entry may have been replaced by a pipe or device since it was listed.
-    if (!S_ISREG(st.st_mode))
-        return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
-                                                        : std::errc::invalid_argument);
     if (identity)
         *identity = identityOf(st);
-    return file;
+    return File(fd);
 }
 
 void Folder::readTargetNames() {
