@@ -1,7 +1,9 @@
 // Atomic, serialised replacement of small text files (INI files, registry hives).
 #include "AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -134,11 +136,12 @@ private:
     bool exists_ = false;
 };
 
-std::optional<std::string> readAll(int fd, std::error_code& error) {
+// The whole file from its start, whatever the descriptor's position; at most `limit` bytes.
+std::optional<std::string> readAll(int fd, std::error_code& error, size_t limit = SIZE_MAX) {
     std::string text;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        text.reserve(static_cast<size_t>(st.st_size));
+        text.reserve(std::min(static_cast<size_t>(st.st_size), limit));
     char buffer[65536];
     for (off_t at = 0;;) {
         ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
@@ -152,6 +155,11 @@ std::optional<std::string> readAll(int fd, std::error_code& error) {
             return text;
         text.append(buffer, static_cast<size_t>(n));
         at += n;
+        // A file that grows while it is read (a log, /proc) stops at the limit all the same.
+        if (text.size() > limit) {
+            error = std::make_error_code(std::errc::file_too_large);
+            return std::nullopt;
+        }
     }
 }
 
@@ -253,27 +261,9 @@ std::optional<std::string> readWholeFile(const std::string& linuxPath, std::erro
         error = std::make_error_code(std::errc::file_too_large);
         return std::nullopt;
     }
-    std::string text;
-    text.reserve(static_cast<size_t>(st.st_size));
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = lastError();
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
-        // A file that grows while it is read (a log, /proc) stops at the limit all the same.
-        if (text.size() > limit) {
-            error = std::make_error_code(std::errc::file_too_large);
-            return std::nullopt;
-        }
-    }
-    error.clear();
+    std::optional<std::string> text = readAll(fd.get(), error, limit);
+    if (text)
+        error.clear();
     return text;
 }
 

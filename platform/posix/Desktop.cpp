@@ -13,16 +13,17 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "XdgText.h"
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
 #include "platform/posix/MachineFolder.h"
+#include "platform/posix/ProgramSearch.h"
 
 extern char** environ;
 
@@ -32,25 +33,8 @@ namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
-// A file people edit by hand is small; anything larger is not one we understand.
-constexpr off_t kMaxUserFileSize = 4 * 1024 * 1024;
 // A cache tool that takes longer than this is stuck; setup does not wait for it forever.
 constexpr auto kToolTimeout = std::chrono::seconds(30);
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -89,81 +73,25 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Replaces the text of a file by edit(old text, empty when missing). A link is followed and
-// the file it names is replaced; only a regular file of a sensible size is edited, one whose
-// owner write bit is clear is left alone. The new text goes to a temporary file in the same
-// folder that is renamed over the old one, so a reader sees the old or the new text; writers
-// of this program take turns on a lock of the folder, and nothing stays beside the file.
+// Replaces the text of a file by edit(old text, empty when missing), atomically and under
+// the writers' lock of updateFile, which follows a link to the file it names. Only a file
+// that is there or missing is edited: a link that leads nowhere (dangling, or a loop) is
+// not followed into a new file, and a file larger than any we write is not ours.
 template <typename Edit>
 std::error_code replaceText(const std::string& path, Edit edit) {
-    std::string target = path;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char real[PATH_MAX];
-        if (!::realpath(path.c_str(), real))
-            return lastError();  // a dangling link or a loop: nothing to follow it to
-        target = real;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(posix::MaxTextFileSize))
+            return std::make_error_code(std::errc::file_too_large);  // not even read
+    } else if (errno != ENOENT || ::lstat(path.c_str(), &st) == 0) {
+        return lastError();  // a loop, or a link to a file that is not there
     }
-    Fd folder(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return lastError();
-    while (::flock(folder.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            return lastError();
-
-    std::string text;
-    mode_t mode = 0644;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            return std::make_error_code(std::errc::invalid_argument);
-        if (!(st.st_mode & S_IWUSR))
-            return std::make_error_code(std::errc::permission_denied);
-        if (st.st_size > kMaxUserFileSize)
+    return posix::updateFile(path, [&](std::optional<std::string>& text) {
+        if (text && text->size() > posix::MaxTextFileSize)
             return std::make_error_code(std::errc::file_too_large);
-        mode = st.st_mode & 07777;
-        Fd in(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (in.get() < 0)
-            return lastError();
-        char buffer[8192];
-        for (;;) {
-            ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return lastError();
-            if (n == 0)
-                break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-    } else if (errno != ENOENT) {
-        return lastError();
-    }
-
-    const std::string newText = edit(text);
-    const std::string temp = target + ".new-" + std::to_string(::getpid());
-    Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_CLOEXEC, 0600));
-    if (out.get() < 0)
-        return lastError();
-    std::error_code error;
-    if (!writeAll(out.get(), newText) || ::fchmod(out.get(), mode) != 0 || ::fsync(out.get()) != 0 ||
-        ::rename(temp.c_str(), target.c_str()) != 0)
-        error = lastError();
-    if (error)
-        ::unlink(temp.c_str());
-    return error;
+        text = edit(text ? *text : std::string());
+        return std::error_code{};
+    });
 }
 
 std::error_code writeOwnFile(const std::string& path, const std::string& text) {
@@ -172,27 +100,10 @@ std::error_code writeOwnFile(const std::string& path, const std::string& text) {
     return replaceText(path, [&](const std::string&) { return text; });
 }
 
-// The program of a name on the PATH, or "" when there is none.
-std::string findOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (true) {
-        size_t colon = dirs.find(':');
-        std::string dir(dirs.substr(0, colon));
-        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (colon == std::string_view::npos)
-            return {};
-        dirs.remove_prefix(colon + 1);
-    }
-}
-
 // Runs a cache tool on a folder, as an argument vector, with no input and its output
 // discarded, and waits for it; a tool that is missing is no error.
 std::error_code runTool(const std::string& name, const std::string& folder) {
-    std::string program = findOnPath(name);
+    std::string program = posix::findProgram(name);
     if (program.empty())
         return {};
     posix_spawn_file_actions_t actions;

@@ -29,22 +29,32 @@ bool kernelCopyUnsupported(int error) {
 
 } // namespace
 
+int posix::openRegularAt(int dirFd, const char* path, struct stat& st) {
+    int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    // O_NONBLOCK means nothing to a regular file, and anything else is refused.
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (error == 0)
+        return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 Result<File> File::openRead(std::string_view winPath) {
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st;
+    int fd = posix::openRegularAt(AT_FDCWD, path->c_str(), st);
     if (fd < 0)
         return lastError();
-    File file(fd);
-    // O_NONBLOCK means nothing to a regular file, and anything else is refused.
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return lastError();
-    if (!S_ISREG(st.st_mode))
-        return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
-                                                        : std::errc::invalid_argument);
-    return file;
+    return File(fd);
 }
 
 Result<File> File::create(std::string_view winPath) {

@@ -15,5 +15,9 @@ uint32_t readDosAttrib(const std::string& linuxPath);
 uint32_t attributesOf(const std::string& linuxPath, const struct stat& st, bool withXattr);
 // Whether a file name makes an entry hidden by itself (begins with ".", other than . and ..).
 bool dotHidden(const char* name);
+// Opens a file for reading (relative to dirFd, or AT_FDCWD) without waiting on a pipe or
+// device, and keeps it only when it is a regular file, whose status goes to `st`; otherwise
+// -1 with errno set (EISDIR for a folder, EINVAL for anything else that is no file).
+int openRegularAt(int dirFd, const char* path, struct stat& st);
 
 } // namespace platform::posix

@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
+#include "platform/posix/FilesInternal.h"
 #include "platform/posix/MachineFolder.h"
 
 namespace platform {
@@ -46,6 +47,28 @@ uint32_t dosAttribBits(int fd) {
 
 int openDirectoryAt(int fd, const char* name) {
     return ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+}
+
+// A folder named by a path: unlike an entry, it may be reached through links.
+int openDirectory(const std::string& linuxPath) {
+    return ::open(linuxPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+}
+
+using Listing = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// A listing of an open folder on a descriptor of its own: closedir closes that one, and the
+// folder's stays. Null with errno set when it cannot be read.
+Listing openListing(int folderFd) {
+    int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return Listing(nullptr, ::closedir);
+    Listing dir(::fdopendir(listFd), ::closedir);
+    if (!dir) {
+        int error = errno;
+        ::close(listFd);
+        errno = error;
+    }
+    return dir;
 }
 
 // A target entry is met without regard to letter case, as on Windows. A name code page 1250
@@ -96,7 +119,7 @@ Result<Folder> Folder::open(std::string_view winPath) {
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
-    int fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    int fd = openDirectory(*path);
     if (fd < 0)
         return lastError();
     return Folder(fd);
@@ -111,7 +134,7 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
         return std::make_error_code(std::errc::is_a_directory);
     diskName = path->substr(slash + 1);
     std::string folder = slash == 0 ? "/" : path->substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    int fd = openDirectory(folder);
     if (fd < 0)
         return lastError();
     return Folder(fd);
@@ -119,15 +142,9 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
 
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
     entries.clear();
-    // The listing gets a descriptor of its own: closedir closes it, and this one stays.
-    int listFd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
+    Listing dir = openListing(fd_);
+    if (!dir)
         return lastError();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd), ::closedir);
-    if (!dir) {
-        ::close(listFd);
-        return lastError();
-    }
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(dir.get());
@@ -188,32 +205,21 @@ Result<Folder> Folder::openFolder(const std::string& diskName) const {
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
-    int fd = ::openat(fd_, diskName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // The entry may have been replaced by a pipe or device since it was listed.
+    struct stat st;
+    int fd = posix::openRegularAt(fd_, diskName.c_str(), st);
     if (fd < 0)
         return lastError();
-    File file(fd);
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return lastError();
-    // The entry may have been replaced by a pipe or device since it was listed.
-    if (!S_ISREG(st.st_mode))
-        return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
-                                                        : std::errc::invalid_argument);
     if (identity)
         *identity = identityOf(st);
-    return file;
+    return File(fd);
 }
 
 void Folder::readTargetNames() {
     names_ = std::make_unique<TargetNames>();
-    int listFd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
+    Listing dir = openListing(fd_);
+    if (!dir)
         return;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd), ::closedir);
-    if (!dir) {
-        ::close(listFd);
-        return;
-    }
     // Every entry counts here, links and pipes too: a new file must not slip in beside one of
     // the same Windows name. Of several, the first one listed is the one a create meets.
     while (const dirent* e = ::readdir(dir.get()))

@@ -13,6 +13,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/posix/MachineFolder.h"
+#include "platform/posix/ProgramSearch.h"
 #include "platform/WinPath.h"
 
 extern char** environ;
@@ -45,25 +46,6 @@ bool isNativeProgram(const std::string& path, const struct stat& st) {
 bool isWindowsProgram(std::string_view winPath) {
     std::string ext = lowerCase(winpath::extractFileExt(winPath));
     return ext == ".exe" || ext == ".com" || ext == ".bat";
-}
-
-// The program file of a name: itself when it holds "/", else the first match on the PATH.
-std::string findProgram(const std::string& name) {
-    if (name.empty() || name.find('/') != std::string::npos)
-        return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (true) {
-        size_t colon = dirs.find(':');
-        std::string dir(dirs.substr(0, colon));
-        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (colon == std::string_view::npos)
-            return {};
-        dirs.remove_prefix(colon + 1);
-    }
 }
 
 // In the grandchild: nothing but async-signal-safe calls between fork and exec.
@@ -152,13 +134,13 @@ int shellOpen(std::string_view file, std::string_view parameters, std::string_vi
     if (isNativeProgram(*linuxFile, st)) {
         args.push_back(*linuxFile);
     } else if (isWindowsProgram(winFile)) {
-        std::string wine = findProgram("wine");
+        std::string wine = posix::findProgram("wine");
         if (wine.empty())
             return kNoAssociation;
         args = {wine, *linuxFile};
     } else {
         const char* opener = std::getenv("ORVANA_OPEN");
-        std::string program = findProgram(opener && *opener ? opener : "xdg-open");
+        std::string program = posix::findProgram(opener && *opener ? opener : "xdg-open");
         if (program.empty())
             return kNoAssociation;
         // A document takes no parameters: its one argument is the file.

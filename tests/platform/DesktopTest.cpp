@@ -11,33 +11,15 @@
 #include <optional>
 #include <string>
 
+#include "support/EnvVar.h"
 #include "support/TempMachine.h"
 
 namespace fs = std::filesystem;
+using testsupport::EnvVar;
 using testsupport::readFile;
 using testsupport::TempMachine;
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class Desktop : public ::testing::Test {
 protected:

@@ -13,10 +13,12 @@
 #include <sstream>
 #include <thread>
 
+#include "support/EnvVar.h"
 #include "support/TempMachine.h"
 
 namespace fs = std::filesystem;
 using platform::shellOpen;
+using testsupport::EnvVar;
 
 namespace {
 
@@ -27,25 +29,6 @@ const char* kRecorder =
     "out=\"$0.out\"\n"
     "{ pwd -P; readlink /proc/self/fd/0; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.tmp\"\n"
     "mv \"$out.tmp\" \"$out\"\n";
-
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // The recorded lines, waiting a few seconds at most for the detached program.
 std::vector<std::string> waitForRecord(const fs::path& out) {

@@ -19,32 +19,14 @@
 #include "platform/Program.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
+#include "support/EnvVar.h"
 #include "support/TempMachine.h"
 #include "ui/Application.h"
 
 namespace fs = std::filesystem;
+using testsupport::EnvVar;
 
 namespace {
-
-// Restores an environment variable when the test ends.
-class EnvVar {
-public:
-    explicit EnvVar(const char* name) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old, had_ = true;
-    }
-    ~EnvVar() {
-        if (had_)
-            ::setenv(name_, old_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 struct Message {
     std::string text, caption;  // UTF-8
