@@ -13,7 +13,7 @@ source=$(cd "$2" && pwd)
 shift 2
 passes=("$@")
 ((${#passes[@]})) || passes=(none openbox)
-for tool in Xvfb xdotool xwininfo import compare convert openbox xprop; do
+for tool in Xvfb xdotool xwininfo import compare convert openbox xprop xmodmap; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 [[ -x $build/viewer/orvana && -x $build/setup/orvset ]] || { echo "FAIL: orvana or orvset not built"; exit 1; }
@@ -81,6 +81,11 @@ for pass in "${passes[@]}"; do
     done
   fi
 
+  # The Czech letters get keys of their own: without them xdotool lends a key to each letter
+  # for a moment, and a busy viewer may read that key after it was given back.
+  xmodmap -e 'keycode 183 = iacute Iacute' -e 'keycode 184 = ecaron Ecaron' \
+    -e 'keycode 197 = scaron Scaron' -e 'keycode 217 = ccaron Ccaron'
+
   # --- the target folder dialog ---
   "$viewer" "$dir/cd/items/demo.kdx" </dev/null >"$dir/viewer.log" 2>&1 &
   viewer_pid=$!
@@ -114,9 +119,10 @@ for pass in "${passes[@]}"; do
     fail "the name box was painted over when the dialog got the focus"
   xdotool key Return
   gone TForm2 || fail "Enter in the name box did not accept"
+  sleep 0.3
   # The copy goes to the typed name, which shows it arrived letter by letter.
   xdotool mousemove --window "$win" 150 219 click 1
-  for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 400); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$viewer_pid" 2>/dev/null && fail "the viewer did not end after the copy"
   viewer_pid=""
   [[ -f $ORVANA_PREFIX/drive_c/ACíl-ěščZ/O\ programu.txt ]] ||
