@@ -51,6 +51,25 @@ std::error_code renameFile(std::string_view from, std::string_view to) {
     return {};
 }
 
+std::error_code replaceFile(std::string_view from, std::string_view to) {
+    if (!::MoveFileExA(std::string(from).c_str(), std::string(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return win32::lastError();
+    return {};
+}
+
+std::error_code removeFile(std::string_view winPath) {
+    if (!::DeleteFileA(std::string(winPath).c_str()))
+        return win32::lastError();
+    return {};
+}
+
+std::error_code removeDirectory(std::string_view winPath) {
+    if (!::RemoveDirectoryA(std::string(winPath).c_str()))
+        return win32::lastError();
+    return {};
+}
+
 std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
                            std::vector<DirEntry>& entries) {
     entries.clear();
