@@ -3,7 +3,9 @@
 #include "setup/SetupFlow.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -105,6 +107,8 @@ TEST_F(ClassesZip, MissingCdCopyChangesNothing) {
     EXPECT_EQ(messages, (std::vector<std::string>{"Zdrojový adresář / soubor neexistuje."}));
 }
 
+// A POSIX file size limit stands in for a full disk: Linux only.
+#ifndef _WIN32
 TEST_F(ClassesZip, FailedWriteLeavesTheOldLibraryWholeAndClassesOldAsItWas) {
     TempMachine::writeFile(cd / "servis" / "java" / "classes.zip", std::string(100000, 'n'));
     for (bool withOld : {false, true}) {
@@ -136,6 +140,7 @@ TEST_F(ClassesZip, FailedWriteLeavesTheOldLibraryWholeAndClassesOldAsItWas) {
         }
     }
 }
+#endif
 
 TEST_F(ClassesZip, NothingIsWrittenThroughAStagingNameThatIsTaken) {
     TempMachine::writeFile(cd / "servis" / "java" / "classes.zip", "new library");
