@@ -3,9 +3,6 @@
 #include "setup/SetupFlow.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 #include <algorithm>
 #include <csignal>
@@ -16,9 +13,15 @@
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Machine.h"
-#include "platform/posix/MachineFolder.h"
 #include "platform/MessageBox.h"
+#ifndef _WIN32
+// The library replacement is tested in a Linux machine folder, its full disk with a POSIX
+// file size limit.
+#include <sys/resource.h>
+
+#include "platform/posix/MachineFolder.h"
 #include "support/TempMachine.h"
+#endif
 
 namespace {
 
@@ -45,6 +48,7 @@ TEST(ContentRoot, CutsFiveCharactersButNeverIntoTheDriveRoot) {
 
 } // namespace
 
+#ifndef _WIN32
 // Replacing the faulty Java library: the old one stays whole until a complete new one is in.
 namespace {
 
@@ -107,8 +111,6 @@ TEST_F(ClassesZip, MissingCdCopyChangesNothing) {
     EXPECT_EQ(messages, (std::vector<std::string>{"Zdrojový adresář / soubor neexistuje."}));
 }
 
-// A POSIX file size limit stands in for a full disk: Linux only.
-#ifndef _WIN32
 TEST_F(ClassesZip, FailedWriteLeavesTheOldLibraryWholeAndClassesOldAsItWas) {
     TempMachine::writeFile(cd / "servis" / "java" / "classes.zip", std::string(100000, 'n'));
     for (bool withOld : {false, true}) {
@@ -140,7 +142,6 @@ TEST_F(ClassesZip, FailedWriteLeavesTheOldLibraryWholeAndClassesOldAsItWas) {
         }
     }
 }
-#endif
 
 TEST_F(ClassesZip, NothingIsWrittenThroughAStagingNameThatIsTaken) {
     TempMachine::writeFile(cd / "servis" / "java" / "classes.zip", "new library");
@@ -153,3 +154,4 @@ TEST_F(ClassesZip, NothingIsWrittenThroughAStagingNameThatIsTaken) {
 }
 
 } // namespace
+#endif
