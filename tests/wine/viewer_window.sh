@@ -2,7 +2,8 @@
 # orvana.exe on the Wine machine with a virtual X server: the window of class TForm1 shows
 # the hover look of the copy button under the mouse; a second start hands its item over
 # (found by the window's class and caption, the path passed in a global atom) and ends; a
-# click on the copy button copies the demo item, which then equals its source.
+# new target chosen in the target folder dialog, a click on the copy button copies the demo
+# item there, which then equals its source.
 # Run by scripts/wine-tests.sh, which provides WINE_RUN and WINE_WORK. Skips when an X tool
 # is missing.
 # Usage: viewer_window.sh <Windows build dir> <source dir>
@@ -55,7 +56,7 @@ chown -R "$owner:" "$cd_root" 2>/dev/null
 ln -sfn "$cd_root" "$prefix/dosdevices/e:"
 printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\npath=C:\\TAVO\r\n' >"$prefix/drive_c/windows/win.ini"
 chown "$owner:" "$prefix/drive_c/windows/win.ini" 2>/dev/null
-rm -rf "$prefix/drive_c/TAVO"
+rm -rf "$prefix/drive_c/TAVO" "$prefix/drive_c/Hry"
 
 cd "$work" || exit 1
 "${wine[@]}" 'E:\data\orv32.exe' 'E:\items\demo.kdx' </dev/null >"$work/viewer.log" 2>&1 &
@@ -127,6 +128,23 @@ import -window "$win" "$work/demo2.png"
 differing=$(compare -metric AE "$work/demo.png" "$work/demo2.png" null: 2>&1)
 [ "$differing" = 0 ] || fail "the window does not show the demo item again ($differing pixels differ)"
 
+# The target folder dialog: a new name typed into its edit box, Enter takes it (the form sees
+# the key before the edit box does) and the dialog goes.
+xdotool mousemove --window "$win" 365 110 click 1
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Cílový adresář$' | head -n1)
+[ -n "$dialog" ] || fail "no target folder dialog"
+sleep 0.5
+xdotool mousemove --window "$dialog" 100 17 click 1
+sleep 0.3
+xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace type 'Hry'
+sleep 0.3
+xdotool key Return
+for _ in $(seq 100); do
+  [ -z "$(xdotool search --onlyvisible --name '^Cílový adresář$' 2>/dev/null)" ] && break
+  sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^Cílový adresář$' 2>/dev/null)" ] || fail "the dialog stayed after Enter"
+
 xdotool mousemove --window "$win" 151 219
 button_pixel_becomes "$hover" >/dev/null
 xdotool click 1
@@ -138,7 +156,7 @@ done
 [ -n "$status" ] || fail "the viewer did not end after the copy"
 viewer=""
 [ "$status" = 0 ] || fail "the viewer ended with status $status: $(cat "$work/viewer.log")"
-target=$prefix/drive_c/TAVO/Demo
+target=$prefix/drive_c/Hry
 [ -d "$target/prazdny" ] || fail "the empty folder was not copied"
 diff -r "$cd_root/demo" "$target" || fail "the copy differs from the source"
 echo ok
