@@ -68,13 +68,9 @@ public:
 
 private:
     explicit Folder(int fd);
-    explicit Folder(std::string path);
     void readTargetNames();
 
     int fd_ = -1;
-    // Where the system opens nothing relative to an open folder (Windows): the folder's
-    // path, with its trailing "\".
-    std::string path_;
     // Target side only: Windows name key -> name on disk, read once on first use.
     struct TargetNames;
     std::unique_ptr<TargetNames> names_;

@@ -10,7 +10,9 @@ packages=(g++ cmake make libgtest-dev libgmock-dev libfltk1.3-dev fluid xvfb xdo
           # system calls per copied file, for the benchmark
           strace
           # the Windows build and its tests under Wine
-          g++-mingw-w64-x86-64-posix googletest wine wine64)
+          g++-mingw-w64-x86-64-posix googletest wine wine64
+          # the Czech locale the viewer runs in under Wine (made by the tests and the demo)
+          locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -18,9 +18,10 @@ class Backend;
 class Form;
 
 enum class BackendKind {
-    Auto,     // FLTK when there is a display, headless otherwise
-    Fltk,     // a real window
-    Headless  // an in-memory pixel buffer (tests)
+    Auto,      // the system's windows when there is a display, headless otherwise
+    Fltk,      // a real window on Linux (X11); on Windows the same as Win32
+    Headless,  // an in-memory pixel buffer (tests)
+    Win32      // a real window on Windows (GDI)
 };
 
 class Application : public Object {

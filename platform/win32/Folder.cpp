@@ -1,183 +1,260 @@
-// Open folders on Windows: the folder's path, with each entry reached as that path and its
-// listed name. A folder link (a reparse point) is never entered by a walk.
+// Open folders on Windows: a handle to the folder, held open while the walk is in it (so it
+// cannot be renamed away meanwhile), with entries reached below the path the system gives
+// for that handle. Folder links (reparse points) are never entered.
 #include "platform/Folder.h"
 
 #include <windows.h>
+#include <io.h>
 
-#include "platform/CodePage.h"
-#include "platform/WinPath.h"
+#include <fcntl.h>
+
 #include "Win32Error.h"
+#include "platform/CodePage.h"
 
 namespace platform {
 namespace {
 
-std::error_code refused() { return std::make_error_code(std::errc::permission_denied); }
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
-bool isDotEntry(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
+std::error_code refused() { return std::error_code(ERROR_ACCESS_DENIED, std::system_category()); }
 
-// The identity of a folder, read through a handle that only asks for its attributes.
-FileIdentity folderIdentity(std::string path) {
-    // "C:" alone would name the drive's current folder, "C:\foo\" is not every system's form.
-    path = winpath::excludeTrailingBackslash(path);
-    if (path.size() == 2 && path[1] == ':')
-        path += '\\';
-    HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+FileIdentity identityOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info))
         return {};
-    BY_HANDLE_FILE_INFORMATION info;
-    FileIdentity identity;
-    if (::GetFileInformationByHandle(handle, &info))
-        identity = {static_cast<uint64_t>(info.dwVolumeSerialNumber) | (uint64_t{1} << 32),
-                    (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-    ::CloseHandle(handle);
-    return identity;
+    return {uint64_t(info.dwVolumeSerialNumber) + 1, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-bool isPlainFolder(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+bool isLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+
+// A folder opened by its path, a link to a folder refused.
+Result<int> openFolderHandle(const std::string& path) {
+    HANDLE handle = ::CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return win32::lastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        isLink(info.dwFileAttributes)) {
+        ::CloseHandle(handle);
+        return std::error_code(ERROR_DIRECTORY, std::system_category());
+    }
+    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return std::make_error_code(std::errc::too_many_files_open);
+    }
+    return fd;
+}
+
+Result<int> descriptorOf(HANDLE handle, int flags) {
+    if (handle == INVALID_HANDLE_VALUE)
+        return win32::lastError();
+    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return std::make_error_code(std::errc::too_many_files_open);
+    }
+    return fd;
+}
+
+// The folder's path as the system knows it for the open handle, without the "\\?\" prefix
+// of a drive path.
+std::string pathOf(int fd) {
+    char path[MAX_PATH * 4];
+    DWORD n = ::GetFinalPathNameByHandleA(handleOf(fd), path, sizeof path, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= sizeof path)
+        return {};
+    std::string text(path, n);
+    if (text.rfind("\\\\?\\", 0) == 0 && text.size() >= 6 && text[5] == ':')
+        text.erase(0, 4);
+    if (!text.empty() && text.back() == '\\')
+        text.pop_back();
+    return text;
 }
 
 } // namespace
 
-// Names on Windows are code page texts already, compared without regard to case.
+// Names on Windows are in the ANSI code page already; the system folds their case.
 std::string windowsNameKey(std::string_view diskName) { return lowerCase(diskName); }
 
 struct Folder::TargetNames {};
 
 Folder::Folder(int fd) : fd_(fd) {}
-Folder::Folder(std::string path) : path_(winpath::includeTrailingBackslash(path)) {}
 
-Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {}
+Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), names_(std::move(other.names_)) { other.fd_ = -1; }
 
 Folder& Folder::operator=(Folder&& other) noexcept {
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::_close(fd_);
+        fd_ = other.fd_;
+        names_ = std::move(other.names_);
+        other.fd_ = -1;
+    }
     return *this;
 }
 
-Folder::~Folder() = default;
+Folder::~Folder() {
+    if (fd_ >= 0)
+        ::_close(fd_);
+}
 
 Result<Folder> Folder::open(std::string_view winPath) {
-    const std::string path(winPath);
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return win32::lastError();
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return std::make_error_code(std::errc::not_a_directory);
-    return Folder(path);
+    std::string path(winPath);
+    if (path.size() == 2 && path[1] == ':')
+        path += '\\';
+    Result<int> fd = openFolderHandle(path);
+    if (!fd)
+        return fd.error();
+    return Folder(*fd);
 }
 
 Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskName) {
-    const std::string path(winPath);
-    diskName = winpath::extractFileName(path);
-    if (diskName.empty())
+    std::string path(winPath);
+    size_t slash = path.find_last_of('\\');
+    if (slash == std::string::npos || slash + 1 == path.size())
         return std::make_error_code(std::errc::is_a_directory);
-    std::string folder = winpath::extractFilePath(path);
-    if (folder.empty())
-        folder = ".\\";
-    return open(folder);
+    diskName = path.substr(slash + 1);
+    std::string folder = path.substr(0, slash);
+    if (folder.size() == 2 && folder[1] == ':')
+        folder += '\\';
+    Result<int> fd = openFolderHandle(folder);
+    if (!fd)
+        return fd.error();
+    return Folder(*fd);
 }
 
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
     entries.clear();
+    std::string base = pathOf(fd_);
+    if (base.empty())
+        return win32::lastError();
     WIN32_FIND_DATAA data;
-    HANDLE find = ::FindFirstFileA((path_ + "*.*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) {
-        DWORD code = ::GetLastError();
-        return code == ERROR_FILE_NOT_FOUND ? std::error_code() : win32::lastError();
-    }
+    HANDLE find = ::FindFirstFileA((base + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : win32::lastError();
     do {
-        if (isDotEntry(data.cFileName))
+        std::string name = data.cFileName;
+        if (name == "." || name == "..")
             continue;
         FolderEntry entry;
-        entry.diskName = data.cFileName;
-        entry.name = data.cFileName;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            // A folder link is not followed: no loops, nothing outside the tree.
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                continue;
-            entry.folder = true;
-            entry.identity = folderIdentity(path_ + data.cFileName);
-        } else if (withSizes) {
-            entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (entry.folder && isLink(data.dwFileAttributes))
+            continue;  // a folder link is not followed: no loops, nothing outside the tree
+        entry.diskName = name;
+        entry.name = name;
+        if (!entry.folder)
+            entry.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        if (entry.folder || withSizes) {
+            HANDLE handle = ::CreateFileA((base + "\\" + name).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            if (handle != INVALID_HANDLE_VALUE) {
+                entry.identity = identityOf(handle);
+                ::CloseHandle(handle);
+            }
         }
         entries.push_back(std::move(entry));
     } while (::FindNextFileA(find, &data));
-    DWORD code = ::GetLastError();
+    DWORD error = ::GetLastError();
     ::FindClose(find);
-    return code == ERROR_NO_MORE_FILES ? std::error_code() : win32::lastError();
+    return error == ERROR_NO_MORE_FILES ? std::error_code() : std::error_code(int(error), std::system_category());
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
-    const std::string path = path_ + diskName;
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return win32::lastError();
-    if (!isPlainFolder(attributes))
-        return refused();
-    return Folder(path);
+    Result<int> fd = openFolderHandle(pathOf(fd_) + "\\" + diskName);
+    if (!fd)
+        return fd.error();
+    return Folder(*fd);
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
-    auto file = File::openRead(path_ + diskName);
-    if (!file)
-        return file.error();
-    if (identity) {
-        auto id = file->identity();
-        if (!id)
-            return id.error();
-        *identity = *id;
-    }
+    HANDLE handle = ::CreateFileA((pathOf(fd_) + "\\" + diskName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Result<int> fd = descriptorOf(handle, _O_RDONLY | _O_BINARY);
+    if (!fd)
+        return fd.error();
+    File file(*fd);
+    // Only a file on a disk: no device, no pipe.
+    if (::GetFileType(handle) != FILE_TYPE_DISK)
+        return refused();
+    if (identity)
+        *identity = identityOf(handle);
     return file;
 }
 
-void Folder::readTargetNames() {}
+void Folder::readTargetNames() { names_ = std::make_unique<TargetNames>(); }
 
-// The file system compares names without regard to case itself.
-std::string Folder::targetName(const std::string& diskName) { return diskName; }
+// The system meets names without regard to letter case itself: the entry found is the one
+// a create would meet.
+std::string Folder::targetName(const std::string& diskName) {
+    if (diskName.find_first_of("*?") != std::string::npos)
+        return diskName;
+    WIN32_FIND_DATAA data;
+    HANDLE find = ::FindFirstFileA((pathOf(fd_) + "\\" + diskName).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return diskName;
+    ::FindClose(find);
+    return data.cFileName;
+}
 
 Result<Folder> Folder::makeFolder(const std::string& diskName) {
-    const std::string path = path_ + diskName;
+    std::string path = pathOf(fd_) + "\\" + targetName(diskName);
     if (!::CreateDirectoryA(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
         return win32::lastError();
-    return openFolder(diskName);
+    Result<int> fd = openFolderHandle(path);
+    if (!fd)
+        return fd.error();
+    return Folder(*fd);
 }
 
 Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
-    const std::string path = path_ + diskName;
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return std::make_error_code(std::errc::is_a_directory);
-        // A link is never written through.
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            return refused();
-        // A copy onto the source itself would empty it.
-        if (auto existing = File::openRead(path)) {
-            auto id = existing->identity();
-            if (id && *id == source)
-                return refused();
-        }
+    std::string path = pathOf(fd_) + "\\" + targetName(diskName);
+    const DWORD existing = ::GetFileAttributesA(path.c_str());
+    if (existing == INVALID_FILE_ATTRIBUTES) {
+        HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);
+        if (!fd)
+            return fd.error();
+        return File(*fd);
     }
-    // File::create refuses a read-only, hidden or system file.
-    return File::create(path);
+    if (existing & FILE_ATTRIBUTE_DIRECTORY)
+        return std::make_error_code(std::errc::is_a_directory);
+    if (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) || isLink(existing))
+        return refused();
+    // Opened before it is emptied: the very file being copied must stay whole.
+    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);
+    if (!fd)
+        return fd.error();
+    File file(*fd);
+    if (::GetFileType(handle) != FILE_TYPE_DISK || identityOf(handle) == source)
+        return refused();
+    if (!::SetEndOfFile(handle))
+        return win32::lastError();
+    return file;
 }
 
-FileIdentity Folder::identity() const { return folderIdentity(path_); }
+FileIdentity Folder::identity() const { return identityOf(handleOf(fd_)); }
 
 bool Folder::isWithin(const FileIdentity& ancestor) const {
-    std::string path = winpath::excludeTrailingBackslash(path_);
-    for (int depth = 0; depth < 4096; ++depth) {
-        if (folderIdentity(path) == ancestor)
-            return true;
-        std::string parent = winpath::excludeTrailingBackslash(winpath::extractFilePath(path));
-        if (parent.empty() || parent == path)
-            return false;
-        path = parent;
+    std::string path = pathOf(fd_);
+    while (!path.empty()) {
+        Result<int> fd = openFolderHandle(path.size() == 2 && path[1] == ':' ? path + "\\" : path);
+        if (fd) {
+            bool same = identityOf(handleOf(*fd)) == ancestor;
+            ::_close(*fd);
+            if (same)
+                return true;
+        }
+        size_t slash = path.find_last_of('\\');
+        if (slash == std::string::npos)
+            break;
+        path.erase(slash);
     }
     return false;
 }

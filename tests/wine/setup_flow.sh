@@ -40,7 +40,7 @@ case="no CD location"
 put "$windows/win.ini" '[windows]\r\n'
 err=$(cd "$work" && timeout 60 "$run" wine 'E:\data\orvset.exe' 2>&1 </dev/null)
 rc=$?
-# A failure the program reported to the user ends with status 1.
+# The program ends on a failure it reported: status 1, as the Linux program does.
 [ "$rc" = 1 ] || fail "exit status $rc"
 [[ $err == *"Upozornění: Tavo CD se spouští programem 'tavo.exe'"* ]] || fail "no notice: $err"
 [ ! -e "$prefix/drive_c/opened.txt" ] || fail "the start page was opened"

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# orvana.exe on the Wine machine with a virtual X server: the window of class TForm1 shows
+# the hover look of the copy button under the mouse; a second start hands its item over
+# (found by the window's class and caption, the path passed in a global atom) and ends; a
+# new target chosen in the target folder dialog, a click on the copy button copies the demo
+# item there, which then equals its source.
+# Run by scripts/wine-tests.sh, which provides WINE_RUN and WINE_WORK. Skips when an X tool
+# is missing.
+# Usage: viewer_window.sh <Windows build dir> <source dir>
+set -uo pipefail
+build=$1
+source=$2
+run=${WINE_RUN:?run through scripts/wine-tests.sh}
+work=${WINE_WORK:?run through scripts/wine-tests.sh}
+orvana=$build/viewer/orvana.exe
+for tool in Xvfb xdotool import convert compare; do
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+done
+[ -f "$orvana" ] || { echo "FAIL: $orvana not built"; exit 1; }
+
+fail() {
+  echo "FAIL: $*"
+  if [[ -n ${UI_SHOTS:-} && -n ${DISPLAY:-} ]]; then import -window root "$UI_SHOTS/wine-viewer-failed.png"; fi
+  exit 1
+}
+prefix=$work/prefix
+owner=$(stat -c %U "$prefix")
+xvfb="" viewer=""
+cleanup() {
+  [ -z "$viewer" ] || kill "$viewer" 2>/dev/null
+  "$run" wineserver -k >/dev/null 2>&1
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# The Wine processes of earlier tests ran without a display; the server ends first, so that
+# this test's processes start with the X driver.
+timeout 60 "$run" wineserver -w || "$run" wineserver -k
+mkdir -p "$work/x11"
+source "$source/scripts/xvfb.sh"
+start_xvfb "$work/x11" || fail "Xvfb did not start"
+# A Czech machine: file names and texts of the ANSI calls are in code page 1250, as Wine
+# takes it from a Czech locale. The locale is made for this test alone.
+mkdir -p "$work/locale"
+localedef -i cs_CZ -f UTF-8 "$work/locale/cs_CZ.UTF-8" 2>/dev/null || fail "the Czech locale could not be made"
+chmod -R a+rX "$work/locale"
+wine=("$run" env DISPLAY="$DISPLAY" LOCPATH="$work/locale" LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8 wine)
+
+# The sample CD as drive E: with the viewer as data\orv32.exe, the CD location in win.ini.
+cd_root=$work/viewer-cd
+bash "$source/scripts/make-sample-cd.sh" "$cd_root" >/dev/null 2>&1
+mkdir -p "$cd_root/data"
+cp "$orvana" "$cd_root/data/orv32.exe"
+chown -R "$owner:" "$cd_root" 2>/dev/null
+ln -sfn "$cd_root" "$prefix/dosdevices/e:"
+printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\npath=C:\\TAVO\r\n' >"$prefix/drive_c/windows/win.ini"
+chown "$owner:" "$prefix/drive_c/windows/win.ini" 2>/dev/null
+rm -rf "$prefix/drive_c/TAVO" "$prefix/drive_c/Hry"
+
+cd "$work" || exit 1
+"${wine[@]}" 'E:\data\orv32.exe' 'E:\items\demo.kdx' </dev/null >"$work/viewer.log" 2>&1 &
+viewer=$!
+win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
+[ -n "$win" ] || fail "no viewer window: $(cat "$work/viewer.log")"
+windows() { xdotool search --onlyvisible --name '^Tavo Orvana$' 2>/dev/null | wc -l; }
+
+# rgb of a pixel of a picture, as "r,g,b".
+pixel() { convert "$1" -crop "1x1+$2+$3" +repage -format "%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]" info:; }
+# The copy button lies at 110,206 (83 x 27): a point where its hover look differs from the
+# window's background picture.
+assets=$source/assets
+px="" py=""
+for y in 13 8 18 4 22; do
+  for x in 40 20 60 10 70 30 50; do
+    if [ "$(pixel "$assets/copy_f.bmp" $x $y)" != "$(pixel "$assets/background.bmp" $((110 + x)) $((206 + y)))" ]; then
+      px=$x py=$y
+      break 2
+    fi
+  done
+done
+[ -n "$px" ] || fail "the hover look of the copy button does not differ from the background"
+hover=$(pixel "$assets/copy_f.bmp" $px $py)
+plain=$(pixel "$assets/background.bmp" $((110 + px)) $((206 + py)))
+
+# Shows the copy button's pixel until it is $1 (or gives up); prints what it saw last.
+button_pixel_becomes() {
+  local shown=""
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  for _ in $(seq 30); do
+    sleep 0.2
+    import -window root "$work/shot.png" 2>/dev/null
+    shown=$(pixel "$work/shot.png" $((X + 110 + px)) $((Y + 206 + py)))
+    [ "$shown" = "$1" ] && break
+  done
+  echo "$shown"
+}
+
+sleep 0.5
+xdotool mousemove --window "$win" 60 60
+shown=$(button_pixel_becomes "$plain")
+[ "$shown" = "$plain" ] || fail "the copy button is not in its plain look: $shown, expected $plain"
+xdotool mousemove --window "$win" 151 219
+shown=$(button_pixel_becomes "$hover")
+[ -z "${VIEWER_SHOT:-}" ] || cp "$work/shot.png" "$VIEWER_SHOT"
+[ "$shown" = "$hover" ] || fail "no hover look on the copy button: $shown, expected $hover"
+xdotool mousemove --window "$win" 60 60
+button_pixel_becomes "$plain" >/dev/null
+import -window "$win" "$work/demo.png"
+
+# A second start hands its item over to the open window and ends.
+status=0
+timeout 60 "${wine[@]}" 'E:\data\orv32.exe' 'E:\items\hra.kdx' </dev/null >"$work/second.log" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "the second start ended with status $status: $(cat "$work/second.log")"
+kill -0 "$viewer" 2>/dev/null || fail "the open viewer ended: $(cat "$work/viewer.log")"
+[ "$(windows)" = 1 ] || fail "$(windows) viewer windows after the hand-off"
+sleep 0.5
+import -window "$win" "$work/hra.png"
+differing=$(compare -metric AE "$work/demo.png" "$work/hra.png" null: 2>&1)
+[[ $differing =~ ^[0-9]+$ ]] && ((differing > 0)) || fail "the window still shows the first item ($differing)"
+
+# And back to the demo item, whose copy is compared with its source.
+status=0
+timeout 60 "${wine[@]}" 'E:\data\orv32.exe' 'E:\items\demo.kdx' </dev/null >"$work/third.log" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "the third start ended with status $status: $(cat "$work/third.log")"
+sleep 0.5
+import -window "$win" "$work/demo2.png"
+differing=$(compare -metric AE "$work/demo.png" "$work/demo2.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "the window does not show the demo item again ($differing pixels differ)"
+
+# The target folder dialog: a new name typed into its edit box, Enter takes it (the form sees
+# the key before the edit box does) and the dialog goes.
+xdotool mousemove --window "$win" 365 110 click 1
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Cílový adresář$' | head -n1)
+[ -n "$dialog" ] || fail "no target folder dialog"
+sleep 0.5
+xdotool mousemove --window "$dialog" 100 17 click 1
+sleep 0.3
+xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace type 'Hry'
+sleep 0.3
+xdotool key Return
+for _ in $(seq 100); do
+  [ -z "$(xdotool search --onlyvisible --name '^Cílový adresář$' 2>/dev/null)" ] && break
+  sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^Cílový adresář$' 2>/dev/null)" ] || fail "the dialog stayed after Enter"
+
+xdotool mousemove --window "$win" 151 219
+button_pixel_becomes "$hover" >/dev/null
+xdotool click 1
+status=""
+for _ in $(seq 600); do
+  kill -0 "$viewer" 2>/dev/null || { wait "$viewer" && status=0 || status=$?; break; }
+  sleep 0.1
+done
+[ -n "$status" ] || fail "the viewer did not end after the copy"
+viewer=""
+[ "$status" = 0 ] || fail "the viewer ended with status $status: $(cat "$work/viewer.log")"
+target=$prefix/drive_c/Hry
+[ -d "$target/prazdny" ] || fail "the empty folder was not copied"
+diff -r "$cd_root/demo" "$target" || fail "the copy differs from the source"
+echo ok

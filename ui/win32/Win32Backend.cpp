@@ -1,0 +1,114 @@
+// The Windows backend: the thread's message queue, key routing with key preview, and text
+// sizes in the form font.
+#include "ui/win32/Win32Backend.h"
+
+#include <vector>
+
+#include "ui/DirectoryListBox.h"
+#include "ui/win32/Win32Window.h"
+
+namespace ui {
+namespace {
+
+ShiftState keyShift() {
+    return (::GetKeyState(VK_SHIFT) < 0 ? ssShift : 0) | (::GetKeyState(VK_MENU) < 0 ? ssAlt : 0) |
+           (::GetKeyState(VK_CONTROL) < 0 ? ssCtrl : 0);
+}
+
+// A key pressed in a form's window or one of its native controls goes to the form first, so
+// that it can see keys before its focused control (key preview) and a focused push button
+// can take Enter. Returns false for a message that is not such a key.
+bool routeKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)
+        return false;
+    Form* form = Win32Window::formOf(message.hwnd);
+    if (!form)
+        return false;
+    auto* peer = static_cast<Win32Window*>(form->peer());
+    Control* focused = peer->controlOf(::GetFocus());
+    if (focused && focused != form->ActiveControl())
+        form->SetFocus(focused);
+    else if (!focused && form->ActiveControl())
+        form->SetFocus(nullptr);
+    bool delivered = false;
+    bool taken = form->keyDown(static_cast<int>(message.wParam), keyShift(), [&](int key) {
+        // Enter in the folder list opens its entry, the same rule as without a window.
+        if (auto* list = dynamic_cast<DirectoryListBox*>(form->ActiveControl()); list && key == VK_RETURN)
+            return list->KeyDown(key);
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+        delivered = true;
+        return message.hwnd != peer->hwnd();
+    });
+    // A system key nobody took keeps its system meaning (Alt+F4, the window menu).
+    if (!taken && !delivered && message.message == WM_SYSKEYDOWN) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return true;
+}
+
+} // namespace
+
+bool Win32Backend::available() {
+    static const bool canMakeWindows = [] {
+        // A window is made and destroyed at once: where no desktop or graphics driver is,
+        // making it fails.
+        HWND probe = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                       ::GetModuleHandleW(nullptr), nullptr);
+        if (!probe)
+            return false;
+        ::DestroyWindow(probe);
+        return true;
+    }();
+    return canMakeWindows;
+}
+
+Win32Backend::Win32Backend() = default;
+Win32Backend::~Win32Backend() = default;
+
+std::unique_ptr<WindowPeer> Win32Backend::createWindow(Form& form) { return std::make_unique<Win32Window>(form); }
+
+void Win32Backend::processEvents(bool wait) {
+    if (wait)
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG message;
+    bool any = false;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        any = true;
+        if (message.message == WM_QUIT)
+            break;  // the forms end the program themselves; a stray quit is dropped
+        if (routeKey(message))
+            continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    if (!any)
+        return;
+    // A watched source stands for this same queue (its windows' procedures have already
+    // run); its call hands on what they left, such as an error to report.
+    std::vector<std::function<void()>> calls;
+    for (auto& [source, call] : sources_)
+        calls.push_back(call);
+    for (auto& call : calls)
+        call();
+}
+
+void Win32Backend::watchEvents(platform::EventSource source, std::function<void()> onReady) {
+    sources_[source] = std::move(onReady);
+}
+
+void Win32Backend::unwatchEvents(platform::EventSource source) { sources_.erase(source); }
+
+Size Win32Backend::textSize(std::string_view utf8, bool bold) const {
+    std::wstring text = wideOf(utf8);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, formFont(bold));
+    RECT rc{0, 0, 0, 0};
+    ::DrawTextW(dc, text.c_str(), int(text.size()), &rc, DT_CALCRECT | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    return {rc.right - rc.left, rc.bottom - rc.top};
+}
+
+} // namespace ui

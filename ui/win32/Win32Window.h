@@ -1,0 +1,63 @@
+// A form's window on Windows: a top-level window of the form's class, painted from a copy
+// of its client area kept in memory, with native child controls for the windowed controls
+// that need the keyboard or a list.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "ui/Backend.h"
+#include "ui/Form.h"
+// After the form layer's headers: the system's VK_ macros would hide its key constants (of
+// the same values).
+#include <windows.h>
+
+namespace ui {
+
+// UTF-16 of a UTF-8 text, for the system's wide calls (the ANSI code page of the machine
+// need not be 1250).
+std::wstring wideOf(std::string_view utf8);
+// The form font (8 point sans serif), made once.
+HFONT formFont(bool bold);
+
+class Win32Window : public WindowPeer {
+public:
+    explicit Win32Window(Form& form);
+    ~Win32Window() override;
+    void show() override;
+    void hide() override;
+    void raise() override;
+    void restore() override;
+    void invalidate(const Rect& r) override;
+    void drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) override;
+    Color pixel(int x, int y) const override;
+    void controlChanged(Control& c) override;
+    void focus(Control* c) override;
+
+    HWND hwnd() const { return hwnd_; }
+    // The form whose window (or native child) hwnd is, or nullptr.
+    static Form* formOf(HWND hwnd);
+    // The control of a native child window, or nullptr.
+    Control* controlOf(HWND child) const;
+
+private:
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    void command(int id, int code, HWND child);
+    void fitBuffer();
+    HWND childFor(Control& c);
+    void syncAll();
+
+    Form& form_;
+    HWND hwnd_ = nullptr;
+    // The client area as last painted; WM_PAINT copies it to the screen.
+    HDC bufferDc_ = nullptr;
+    HBITMAP buffer_ = nullptr;
+    HGDIOBJ oldBuffer_ = nullptr;
+    HICON icon_ = nullptr;
+    int bufferWidth_ = 0, bufferHeight_ = 0;
+    std::map<Control*, HWND> children_;
+    bool updating_ = false;  // the program sets a native control: its notifications are ours
+};
+
+} // namespace ui
