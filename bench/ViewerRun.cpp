@@ -41,13 +41,13 @@ ViewerRun::ViewerRun() : state_(std::make_unique<State>()) {
     state_->form2 = std::make_unique<TForm2>();
     Form2 = state_->form2.get();
     if (state_->endpoint->valid())
-        app.watchFd(state_->endpoint->fd(), [e = state_->endpoint.get()] { e->dispatch(); });
+        app.watchEvents(state_->endpoint->eventSource(), [e = state_->endpoint.get()] { e->dispatch(); });
 }
 
 ViewerRun::~ViewerRun() {
     ui::Application& app = ui::application();
     if (state_->endpoint->valid())
-        app.unwatchFd(state_->endpoint->fd());
+        app.unwatchEvents(state_->endpoint->eventSource());
     Form2 = nullptr;
     Form1 = nullptr;
     state_->form2.reset();
