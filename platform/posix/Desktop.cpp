@@ -44,8 +44,8 @@ std::string homeFolder() {
     return {};
 }
 
-// An XDG base folder: the variable when it holds an absolute path (the specification says
-// to ignore a relative one), else its default below the home folder.
+// An XDG base folder: the variable when it holds an absolute path (XDG base folders ignore
+// a relative one), else its default below the home folder.
 std::string xdgFolder(const char* variable, const char* belowHome) {
     if (const char* value = std::getenv(variable); value && value[0] == '/')
         return value;
@@ -53,8 +53,8 @@ std::string xdgFolder(const char* variable, const char* belowHome) {
     return home.empty() ? std::string() : home + "/" + belowHome;
 }
 
-// Creates the folder and its missing parents; new ones only the user can enter, as the XDG
-// specification asks of base folders.
+// Creates the folder and its missing parents; new ones only the user can enter, as XDG base
+// folders must be.
 std::error_code makeFolders(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)

@@ -1,5 +1,5 @@
-// The freedesktop.org texts for declaring a file type; the rules are the desktop entry
-// specification's (quoting of Exec, string escapes) and shared-mime-info's package format.
+// The freedesktop.org texts for declaring a file type; the rules are those of desktop
+// entry files (quoting of Exec, string escapes) and shared-mime-info's package format.
 #include "XdgText.h"
 
 #include "platform/IniText.h"

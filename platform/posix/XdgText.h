@@ -9,7 +9,7 @@
 
 namespace platform::posix {
 
-// One argument of an Exec key as the desktop entry specification quotes it: in double quotes
+// One argument of an Exec key as desktop entry files quote it: in double quotes
 // when it holds a reserved character (blank, quote, backslash, shell operator...), with '"',
 // '`', '$' and '\' escaped inside them; '%' doubled in every case. The string-level escapes
 // of the key value (desktopValue) still apply on top.

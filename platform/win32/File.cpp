@@ -9,25 +9,12 @@
 
 #include <algorithm>
 
+#include "Handles.h"
 #include "Win32Error.h"
 
 namespace platform {
-namespace {
-
-HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
-
-Result<int> descriptorOf(HANDLE handle, int flags) {
-    if (handle == INVALID_HANDLE_VALUE)
-        return win32::lastError();
-    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
-    if (fd < 0) {
-        ::CloseHandle(handle);
-        return std::make_error_code(std::errc::too_many_files_open);
-    }
-    return fd;
-}
-
-} // namespace
+using win32::descriptorOf;
+using win32::handleOf;
 
 Result<File> File::openRead(std::string_view winPath) {
     HANDLE handle = ::CreateFileA(std::string(winPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -98,13 +85,10 @@ Result<uint64_t> File::size() const {
 }
 
 Result<FileIdentity> File::identity() const {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(handleOf(fd_), &info))
+    FileIdentity identity = win32::identityOf(handleOf(fd_));
+    if (!identity.known())
         return win32::lastError();
-    // The volume's serial number and the file's index name one file on the system; the
-    // serial is made non-zero so that an identity is always known.
-    return FileIdentity{static_cast<uint64_t>(info.dwVolumeSerialNumber) | (uint64_t{1} << 32),
-                        (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return identity;
 }
 
 // Windows has no block copy between two open files: always through the buffer.

@@ -8,22 +8,18 @@
 
 #include <fcntl.h>
 
+#include "Handles.h"
 #include "Win32Error.h"
 #include "platform/CodePage.h"
 
 namespace platform {
 namespace {
 
-HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+using win32::descriptorOf;
+using win32::handleOf;
+using win32::identityOf;
 
 std::error_code refused() { return std::error_code(ERROR_ACCESS_DENIED, std::system_category()); }
-
-FileIdentity identityOf(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle, &info))
-        return {};
-    return {uint64_t(info.dwVolumeSerialNumber) + 1, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
 
 bool isLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
@@ -40,23 +36,7 @@ Result<int> openFolderHandle(const std::string& path) {
         ::CloseHandle(handle);
         return std::error_code(ERROR_DIRECTORY, std::system_category());
     }
-    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
-    if (fd < 0) {
-        ::CloseHandle(handle);
-        return std::make_error_code(std::errc::too_many_files_open);
-    }
-    return fd;
-}
-
-Result<int> descriptorOf(HANDLE handle, int flags) {
-    if (handle == INVALID_HANDLE_VALUE)
-        return win32::lastError();
-    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
-    if (fd < 0) {
-        ::CloseHandle(handle);
-        return std::make_error_code(std::errc::too_many_files_open);
-    }
-    return fd;
+    return descriptorOf(handle, _O_RDONLY);
 }
 
 // The folder's path as the system knows it for the open handle, without the "\\?\" prefix

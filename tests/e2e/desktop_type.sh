@@ -117,7 +117,7 @@ fi
 unset DISPLAY
 
 # A CD folder whose path holds a blank, quotes, a dollar and parentheses: the Exec key quotes
-# it as the desktop entry specification says, and a desktop that follows it starts the viewer.
+# it by the rules of desktop entry files, and a desktop that follows it starts the viewer.
 # The XDG folders come from their variables here.
 new_case quoted 'CD "Tavo" $1 (a)'
 export XDG_DATA_HOME=$dir/data XDG_CONFIG_HOME=$dir/config

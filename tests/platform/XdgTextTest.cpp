@@ -6,7 +6,7 @@
 
 using namespace platform::posix;
 
-TEST(XdgText, ExecArgumentQuotesWhatTheSpecificationReserves) {
+TEST(XdgText, ExecArgumentQuotesReservedCharacters) {
     struct Case {
         const char* argument;
         const char* quoted;
