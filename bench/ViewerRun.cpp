@@ -77,7 +77,7 @@ double ViewerRun::clickCopy() {
     state_->messages.clear();
     ui::Image* cop = Form1->cop;
     // The pump only while the viewer copies: TXCopy alone runs without one.
-    SetApplicationMessagePump([] { ui::application().ProcessMessages(); });
+    SetApplicationMessagePump([] { ui::application().ProcessMessagesDuringWork(); });
     auto start = std::chrono::steady_clock::now();
     Form1->click(cop->Left + cop->Width / 2, cop->Top + cop->Height / 2);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

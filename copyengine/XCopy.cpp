@@ -250,6 +250,8 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
             .second;
     };
     std::vector<platform::FolderEntry> entries;
+    // One buffer for the whole copy, used only where the kernel cannot copy a block.
+    std::vector<char> buffer(BlockSize);
     do {
         std::optional<platform::Folder> sourceSub, targetSub;
         const platform::Folder* source = nullptr;
@@ -297,7 +299,7 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
             // silently over the first.
             if (!takeName(FFolderIndex, entry.diskName))
                 throw EFOpenError("Cannot open file " + srcPath);
-            if (!CopyFolderFile(*source, entry, target, srcPath, dst + FRelPath + entry.name, copied))
+            if (!CopyFolderFile(*source, entry, target, srcPath, dst + FRelPath + entry.name, copied, buffer))
                 return;
         }
         ++FFolderIndex;
@@ -308,8 +310,7 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
 // block is in the target before it is reported. False when Stop ended the copy.
 bool TXCopy::CopyFolderFile(const platform::Folder& source, const platform::FolderEntry& entry,
                             platform::Folder* target, const std::string& srcPath,
-                            const std::string& dstPath, int64_t& copied) {
-    std::vector<char> buffer(BlockSize);  // used only where the kernel cannot copy the block
+                            const std::string& dstPath, int64_t& copied, std::span<char> buffer) {
     platform::FileIdentity identity;
     auto input = source.openFile(entry.diskName, &identity);
     if (!input)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ private:
     void CopyFolder(const std::string& src, const std::string& dst);
     bool CopyFolderFile(const platform::Folder& source, const platform::FolderEntry& entry,
                         platform::Folder* target, const std::string& srcPath,
-                        const std::string& dstPath, int64_t& copied);
+                        const std::string& dstPath, int64_t& copied, std::span<char> buffer);
     void CopySingleFile(const std::string& src, const std::string& dst);
     void ReportNotFound();
     int64_t FolderCount() const;

@@ -78,6 +78,15 @@ void Application::ProcessMessages() {
     syncForms();
 }
 
+void Application::ProcessMessagesDuringWork() {
+    constexpr auto LookEvery = std::chrono::milliseconds(1);
+    auto now = std::chrono::steady_clock::now();
+    if (posted_.empty() && now - lastWorkPass_ < LookEvery)
+        return;
+    lastWorkPass_ = now;
+    ProcessMessages();
+}
+
 void Application::Restore() {
     if (Form* main = MainForm(); main && main->peer())
         main->peer()->restore();

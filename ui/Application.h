@@ -2,6 +2,7 @@
 // message loop, and reports exceptions that escape event handlers.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -44,6 +45,12 @@ public:
     void Run();
     // Handles every pending event once, without waiting, and repaints what changed.
     void ProcessMessages();
+    // The pass for long work on this thread, called as often as the work likes (the copy
+    // calls it after every block): a ProcessMessages at most once a millisecond, and at once
+    // when a call is posted. Looking at the event sources costs a system call; thousands of
+    // looks a second took a tenth of a fast copy's time, and a click answered a millisecond
+    // later looks the same to the user.
+    void ProcessMessagesDuringWork();
     // Ends the message loop after the current handler has returned; during a nested
     // ProcessMessages it is only noted.
     void Terminate() { terminated_ = true; }
@@ -78,6 +85,7 @@ private:
     bool runOnePosted();
 
     std::unique_ptr<Backend> backend_;
+    std::chrono::steady_clock::time_point lastWorkPass_{};
     std::vector<Form*> forms_;
     std::deque<std::function<void()>> posted_;
     bool terminated_ = false;

@@ -125,7 +125,7 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
     Form1 = mainForm.get();
     auto dialog = std::make_unique<TForm2>();
     Form2 = dialog.get();
-    SetApplicationMessagePump([] { ui::application().ProcessMessages(); });
+    SetApplicationMessagePump([] { ui::application().ProcessMessagesDuringWork(); });
 
     endpoint->onSetFocus(raiseMainWindow);
     endpoint->onRestore(raiseMainWindow);

@@ -1,9 +1,11 @@
-// Tests of the application object: ending the loop, nested message processing, error report.
+// Tests of the application object: ending the loop, nested message processing, the pass during
+// long work, error report.
 #include "ui/Application.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "UiTestSupport.h"
@@ -66,4 +68,31 @@ TEST(Application, WatchedDescriptorIsServedByTheLoop) {
     ::close(fds[0]);
     ::close(fds[1]);
     EXPECT_EQ(got, "hi!");
+}
+
+TEST(Application, PassDuringWorkRunsPostedCallsAtOnceAndServesSourcesSoon) {
+    uitest::HeadlessApp app;
+    Form main("TMain");
+    int posted = 0;
+    for (int i = 0; i < 3; ++i) {
+        application().post([&] { ++posted; });
+        application().ProcessMessagesDuringWork();
+        EXPECT_EQ(posted, i + 1);
+    }
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    bool served = false;
+    application().watchEvents({fds[0]}, [&] {
+        char c;
+        served = ::read(fds[0], &c, 1) == 1;
+    });
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    // The work calls it as fast as it can; the source is looked at within a moment.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!served && std::chrono::steady_clock::now() < until)
+        application().ProcessMessagesDuringWork();
+    application().unwatchEvents({fds[0]});
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_TRUE(served);
 }
