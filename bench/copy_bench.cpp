@@ -11,7 +11,10 @@
 // their return; against cp -r and du -sb, TXCopy and ScanSource run as processes of their own
 // (copy_child, beside this program), so both sides count a process start. The page
 // cache is warm; dirty pages are written out before every timed copy, and the order of the
-// copies turns from run to run. Every copy is checked to hold every file and byte.
+// copies turns from run to run. Every copy is checked to hold every file and byte, then kept
+// to the end where the folder has room for them all: removing 500 MiB between two copies
+// slowed the next ones up to fourfold on an ext4 disk (its discards and journal), in no
+// fixed order, so the removals wait until every timing is done.
 // Usage: copy_bench [runs] [folder]  (scripts/bench.sh builds it and runs it on a virtual X
 // server).
 #include <fcntl.h>
@@ -113,8 +116,10 @@ struct Work {
 };
 
 // Runs every work once per run, in an order that turns from run to run, writes out dirty
-// pages before each, checks each copy against `expected`, and removes it.
-Timings measure(const std::string& treeName, const TreeSize& expected, std::vector<Work> works, int runs) {
+// pages before each, and checks each copy against `expected`. A copy is then moved aside, to
+// be removed with the benchmark's folder, or with `keep` false removed at once.
+Timings measure(const std::string& treeName, const TreeSize& expected, std::vector<Work> works, int runs,
+                bool keep) {
     Timings timings;
     for (int run = 0; run < runs; ++run) {
         std::printf("%s run %d:", treeName.c_str(), run + 1);
@@ -135,7 +140,10 @@ Timings measure(const std::string& treeName, const TreeSize& expected, std::vect
                     throw std::runtime_error(work.name + " copied " + std::to_string(copied.files) + " files, " +
                                              std::to_string(copied.bytes) + " bytes of " +
                                              std::to_string(expected.files) + ", " + std::to_string(expected.bytes));
-                fs::remove_all(work.target);
+                if (keep)
+                    fs::rename(work.target, work.target.string() + "-" + treeName + "-" + std::to_string(run + 1));
+                else
+                    fs::remove_all(work.target);
             }
         }
         std::printf("\n");
@@ -226,6 +234,15 @@ int main(int argc, char** argv) {
                     static_cast<long long>(large.files), large.bytes / 1048576.0,
                     static_cast<long long>(small.files), small.bytes / 1048576.0);
 
+        // Six copies of the large tree and three of the small one in every run, each file
+        // taking up to a block more than its bytes.
+        auto room = [](const TreeSize& t, int copies) { return (t.bytes + t.files * 4096) * copies; };
+        const int64_t needed = (room(large, 6) + room(small, 3)) * runs;
+        const bool keep = fs::space(out).available > static_cast<uintmax_t>(needed + needed / 10);
+        if (!keep)
+            std::printf("note: %.1f GiB are needed to keep every copy to the end; each is removed at once "
+                        "instead, which may slow the copies after it\n",
+                        needed / 1073741824.0);
         bench::ViewerRun viewer;
         std::printf("viewer: %s\n", viewer.backendName().c_str());
         const std::string child = childPath();
@@ -243,13 +260,13 @@ int main(int argc, char** argv) {
              {"cp", out / "cp", [&] { return seconds([&] { mustRun({"cp", "-r", (cd / "large").string(), (out / "cp").string()}); }); }},
              {"scan-process", {}, [&] { return seconds([&] { mustRun({child, "--scan", "E:\\large\\"}); }); }},
              {"du", {}, [&] { return seconds([&] { mustRun({"du", "-sb", cdOnDisk + "/large"}); }); }}},
-            runs);
+            runs, keep);
         Timings s = measure(
             "small", small,
             {{"bare", out / "bare", [&] { return seconds([&] { bench::bareCopy(cd / "small", out / "bare"); }); }},
              {"TXCopy", out / "txcopy", [&] { return timeTXCopy("E:\\small\\", "C:\\out\\txcopy"); }},
              {"TXCopy-other-case", out / "TXCOPY2", [&] { return timeTXCopy("E:\\SMALL\\", "C:\\OUT\\TXCOPY2"); }}},
-            runs);
+            runs, keep);
 
         std::printf("ratios of medians over %d runs:\n", runs);
         met &= ratio(l, "large: viewer copy command / TXCopy", "viewer", "TXCopy", 1.15);
