@@ -12,14 +12,16 @@
 // (copy_child, beside this program), so both sides count a process start. The page
 // cache is warm; dirty pages are written out before every timed copy, and the order of the
 // copies turns from run to run. Every copy is checked to hold every file and byte, then kept
-// to the end where the folder has room for them all: removing 500 MiB between two copies
+// to the end where the folder is on a disk with room for them all: removing 500 MiB between two copies
 // slowed the next ones up to fourfold on an ext4 disk (its discards and journal), in no
 // fixed order, so the removals wait until every timing is done.
 // Usage: copy_bench [runs] [folder]  (scripts/bench.sh builds it and runs it on a virtual X
 // server).
 #include <fcntl.h>
 #include <spawn.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,6 +192,14 @@ long countSystemCalls(const fs::path& output, std::vector<std::string> command) 
     return total;
 }
 
+// Whether the folder lies in memory (tmpfs, ramfs): copies kept there would take the memory
+// the page cache needs, and removing them costs nothing.
+bool inMemoryFileSystem(const fs::path& folder) {
+    struct statfs fsInfo {};
+    return ::statfs(folder.c_str(), &fsInfo) == 0 &&
+           (fsInfo.f_type == TMPFS_MAGIC || fsInfo.f_type == RAMFS_MAGIC);
+}
+
 // Times one TXCopy copy (the scan before it is not timed, as the viewer scans at loading).
 double timeTXCopy(const std::string& source, const std::string& target) {
     TXCopy copy(XCopyVariant::Viewer);
@@ -238,8 +248,9 @@ int main(int argc, char** argv) {
         // taking up to a block more than its bytes.
         auto room = [](const TreeSize& t, int copies) { return (t.bytes + t.files * 4096) * copies; };
         const int64_t needed = (room(large, 6) + room(small, 3)) * runs;
-        const bool keep = fs::space(out).available > static_cast<uintmax_t>(needed + needed / 10);
-        if (!keep)
+        const bool inMemory = inMemoryFileSystem(out);
+        const bool keep = !inMemory && fs::space(out).available > static_cast<uintmax_t>(needed + needed / 10);
+        if (!keep && !inMemory)
             std::printf("note: %.1f GiB are needed to keep every copy to the end; each is removed at once "
                         "instead, which may slow the copies after it\n",
                         needed / 1073741824.0);
