@@ -313,7 +313,7 @@ bool TForm1::LoadDescriptor(const std::string& path) {
 
     std::string root = platform::getProfileString(cdSection, "Root", "\\", 127);
     if (AloneMode == "3")
-        root = "\\";
+        root.assign(1, '\\');
     root = normaliseRoot(root);
     std::string drive = platform::getProfileString(cdSection, "Drive", "D", 127);
     std::string cdBase = drive + ":" + root;
