@@ -116,29 +116,58 @@ int64_t TXCopy::ScanSource(std::string src) {
     return FTotalSize;
 }
 
-// The folder of FFolders[index] (the source folder for -1) as the names on the disk.
-std::vector<std::string> TXCopy::diskPath(int32_t index) const {
-    std::vector<std::string> names;
+// The folder of FFolders[index] (the source folder for -1) as the indices of the folders on
+// its way, the outermost first, itself last.
+std::vector<int32_t> TXCopy::folderPath(int32_t index) const {
+    std::vector<int32_t> path;
     while (index >= 0 && static_cast<size_t>(index) < scanned_.size()) {
-        names.push_back(scanned_[static_cast<size_t>(index)].diskName);
+        path.push_back(index);
         index = scanned_[static_cast<size_t>(index)].parent;
     }
-    return {names.rbegin(), names.rend()};
+    return {path.rbegin(), path.rend()};
 }
 
 namespace {
 
-// A folder of the scanned tree, opened from the source folder name by name: no folder link
-// on the way is followed, and nothing that changed since the scan can lead elsewhere.
-platform::Result<platform::Folder> openBelow(const platform::Folder& root,
-                                             const std::vector<std::string>& names) {
-    if (names.empty())
-        return std::make_error_code(std::errc::invalid_argument);
-    auto folder = root.openFolder(names[0]);
-    for (size_t i = 1; i < names.size() && folder; ++i)
-        folder = folder->openFolder(names[i]);
-    return folder;
-}
+// The folders from a root down to the scanned folder asked for last, kept open. The walk asks
+// for the sub-folders of one folder one after another, so most steps open a single folder;
+// opening each from the root would take as many opens as the folder lies deep, and a target
+// folder opened anew would list all its names again for every folder below it. Every folder is
+// still reached name by name from the root: no folder link on the way is followed.
+class OpenPath {
+public:
+    // How the folder of a scanned index is reached from its parent.
+    using Step = std::function<platform::Result<platform::Folder>(platform::Folder& parent, int32_t index)>;
+
+    OpenPath(platform::Folder* root, Step step) : root_(root), step_(std::move(step)) {}
+
+    // The folder at the end of `path` (from TXCopy::folderPath); null when one on the way
+    // cannot be opened. Valid until the next call.
+    platform::Folder* reach(const std::vector<int32_t>& path) {
+        if (!root_)
+            return nullptr;
+        size_t same = 0;
+        while (same < indices_.size() && same < path.size() && indices_[same] == path[same])
+            ++same;
+        indices_.resize(same);
+        folders_.erase(folders_.begin() + static_cast<std::ptrdiff_t>(same), folders_.end());
+        while (folders_.size() < path.size()) {
+            platform::Folder& parent = folders_.empty() ? *root_ : folders_.back();
+            auto next = step_(parent, path[folders_.size()]);
+            if (!next)
+                return nullptr;
+            indices_.push_back(path[folders_.size()]);
+            folders_.push_back(std::move(*next));
+        }
+        return folders_.empty() ? root_ : &folders_.back();
+    }
+
+private:
+    platform::Folder* root_;
+    Step step_;
+    std::vector<int32_t> indices_;
+    std::vector<platform::Folder> folders_;  // parallel to indices_
+};
 
 struct IdentityHash {
     size_t operator()(const platform::FileIdentity& id) const {
@@ -152,18 +181,16 @@ struct IdentityHash {
 // sizes of its files are the ones AddFolderSize would add, without a second listing. Folder
 // links are not followed and a folder met twice (a bind mount of its own ancestor) is taken
 // once, so every source ends.
-void TXCopy::ScanFolder(const platform::Folder& root) {
+void TXCopy::ScanFolder(platform::Folder& root) {
     std::unordered_set<platform::FileIdentity, IdentityHash> seen{root.identity()};
     std::vector<platform::FolderEntry> entries;
+    OpenPath below(&root, [this](platform::Folder& parent, int32_t index) {
+        return parent.openFolder(scanned_[static_cast<size_t>(index)].diskName);
+    });
     int32_t current = -1;  // the folder being listed: -1 the source folder, else its index
     do {
         entries.clear();
-        std::optional<platform::Folder> opened;
-        const platform::Folder* folder = &root;
-        if (current >= 0) {
-            auto sub = openBelow(root, diskPath(current));
-            folder = sub ? &opened.emplace(std::move(*sub)) : nullptr;
-        }
+        const platform::Folder* folder = current >= 0 ? below.reach(folderPath(current)) : &root;
         // A folder that cannot be listed (vanished, access refused) counts as empty.
         if (folder && !folder->list(entries, CheckSrcSize)) {
             for (auto& entry : entries) {
@@ -252,8 +279,11 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
     std::vector<platform::FolderEntry> entries;
     // One buffer for the whole copy, used only where the kernel cannot copy a block.
     std::vector<char> buffer(BlockSize);
+    OpenPath sourceBelow(root ? &*root : nullptr, [this](platform::Folder& parent, int32_t index) {
+        return parent.openFolder(scanned_[static_cast<size_t>(index)].diskName);
+    });
+    std::optional<OpenPath> targetBelow;
     do {
-        std::optional<platform::Folder> sourceSub, targetSub;
         const platform::Folder* source = nullptr;
         platform::Folder* target = nullptr;
         if (FFirstPass) {
@@ -261,32 +291,23 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
             FFirstPass = false;
             if (auto opened = platform::Folder::open(dst))
                 target = &targetRoot.emplace(std::move(*opened));
+            targetBelow.emplace(target, [this](platform::Folder& parent, int32_t index) {
+                return parent.makeFolder(scanned_[static_cast<size_t>(index)].diskName);
+            });
             if (root)
                 source = &*root;
         } else {
             FRelPath = (*FFolders)[FFolderIndex] + "\\";
-            std::vector<std::string> names = diskPath(FFolderIndex);
-            if (names.empty())
+            std::vector<int32_t> path = folderPath(FFolderIndex);
+            if (path.empty())
                 throw EFOpenError("Cannot open file " + src + FRelPath);
-            if (!takeName(scanned_[static_cast<size_t>(FFolderIndex)].parent, names.back()))
+            const ScannedFolder& folder = scanned_[static_cast<size_t>(FFolderIndex)];
+            if (!takeName(folder.parent, folder.diskName))
                 throw EFOpenError("Cannot open file " + src + FRelPath);
             // A target folder that cannot be made is not reported by itself: it shows as the
             // create error of the first file to be written there.
-            if (targetRoot) {
-                target = &*targetRoot;
-                for (const std::string& name : names) {
-                    auto made = target->makeFolder(name);
-                    if (!made) {
-                        target = nullptr;
-                        break;
-                    }
-                    target = &targetSub.emplace(std::move(*made));
-                }
-            }
-            if (root) {
-                if (auto opened = openBelow(*root, names))
-                    source = &sourceSub.emplace(std::move(*opened));
-            }
+            target = targetBelow->reach(path);
+            source = sourceBelow.reach(path);
         }
         // Copying less than was measured must not look like success.
         if (!source || source->list(entries, false))

@@ -68,7 +68,7 @@ private:
         std::string diskName;
     };
 
-    void ScanFolder(const platform::Folder& root);
+    void ScanFolder(platform::Folder& root);
     void CopyFolder(const std::string& src, const std::string& dst);
     bool CopyFolderFile(const platform::Folder& source, const platform::FolderEntry& entry,
                         platform::Folder* target, const std::string& srcPath,
@@ -76,7 +76,7 @@ private:
     void CopySingleFile(const std::string& src, const std::string& dst);
     void ReportNotFound();
     int64_t FolderCount() const;
-    std::vector<std::string> diskPath(int32_t index) const;
+    std::vector<int32_t> folderPath(int32_t index) const;
 
     XCopyVariant variant_;
     std::vector<ScannedFolder> scanned_;  // parallel to FFolders
