@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,6 +168,27 @@ TEST_F(XCopyTest, ScanListsFoldersBreadthFirstAndCopyRecreatesThemAll) {
     EXPECT_TRUE(fs::is_directory(c / "TAVO" / "Demo" / "a" / "c"));
     EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "top.txt"), pattern(100));
     EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "a" / "c" / "deep.txt"), pattern(9000));
+}
+
+// The copy goes from branch to branch of the tree and back to an earlier one: every file must
+// land in its own folder, none in a folder of the branch before.
+TEST_F(XCopyTest, EveryFileLandsInItsOwnFolderAcrossBranches) {
+    const std::vector<std::string> folders{"a", "a/x", "a/x/deep", "a/y", "b", "b/x", "b/x/deep",
+                                           "b/x/deep/deeper", "c", "c/y"};
+    std::map<std::string, std::string> expected;
+    for (const std::string& folder : folders) {
+        std::string name = folder + "/in " + folder.substr(folder.rfind('/') + 1) + ".txt";
+        testsupport::TempMachine::writeFile(e / "src" / name, folder);
+        expected[name] = folder;
+    }
+    TXCopy copy(XCopyVariant::Viewer);
+    ASSERT_GT(copy.ScanSource("E:\\src"), 0);
+    copy.CopyTree("E:\\src\\", "C:\\out");
+    std::map<std::string, std::string> copied;
+    for (const auto& entry : fs::recursive_directory_iterator(c / "out"))
+        if (entry.is_regular_file())
+            copied[fs::relative(entry.path(), c / "out").generic_string()] = readAll(entry.path());
+    EXPECT_EQ(copied, expected);
 }
 
 TEST_F(XCopyTest, HiddenSystemAndReadOnlySourcesBecomePlainTargets) {
