@@ -66,11 +66,17 @@ public:
 
 private:
     friend class Folder;
-    explicit File(int fd) : fd_(fd) {}
+    // `size` as the open found it, when it is more than 0 (a file system may give 0 for a
+    // file that holds data).
+    explicit File(int fd, int64_t size = -1) : fd_(fd), unread_(size > 0 ? size : -1) {}
     BlockCopy copyThroughBuffer(File& source, std::span<char> buffer, int64_t done);
+    void consumed(int64_t bytes) { unread_ = unread_ >= bytes ? unread_ - bytes : -1; }
 
     int fd_ = -1;
     bool kernelCopy_ = true;  // false once copy_file_range proved useless for this file
+    // Bytes from the position to the end that the open found, -1 when not known or when the
+    // file has grown since: a copy that reaches that end need not ask the kernel once more.
+    int64_t unread_ = -1;
 };
 
 } // namespace platform

@@ -54,7 +54,7 @@ Result<File> File::openRead(std::string_view winPath) {
     int fd = posix::openRegularAt(AT_FDCWD, path->c_str(), st);
     if (fd < 0)
         return lastError();
-    return File(fd);
+    return File(fd, st.st_size);
 }
 
 Result<File> File::create(std::string_view winPath) {
@@ -85,7 +85,7 @@ Result<File> File::create(std::string_view winPath) {
     return File(fd);
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), kernelCopy_(other.kernelCopy_) {
+File::File(File&& other) noexcept : fd_(other.fd_), kernelCopy_(other.kernelCopy_), unread_(other.unread_) {
     other.fd_ = -1;
 }
 
@@ -94,6 +94,7 @@ File& File::operator=(File&& other) noexcept {
         (void)close();  // the old file is dropped, as the destructor would drop it
         fd_ = other.fd_;
         kernelCopy_ = other.kernelCopy_;
+        unread_ = other.unread_;
         other.fd_ = -1;
     }
     return *this;
@@ -104,8 +105,10 @@ File::~File() { (void)close(); }
 int64_t File::read(void* buffer, size_t count) {
     for (;;) {
         ssize_t n = ::read(fd_, buffer, count);
-        if (n >= 0)
+        if (n >= 0) {
+            consumed(n);
             return n;
+        }
         if (errno != EINTR)
             return -1;
     }
@@ -143,10 +146,13 @@ Result<FileIdentity> File::identity() const {
 BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
     const size_t count = buffer.size();
     size_t done = 0;
-    while (kernelCopy_ && done < count) {
+    // The end the open found is the end: a small file takes one call, not a second one
+    // that finds nothing.
+    while (kernelCopy_ && done < count && source.unread_ != 0) {
         ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, count - done, 0);
         if (n > 0) {
             done += static_cast<size_t>(n);
+            source.consumed(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -160,7 +166,7 @@ BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
             kernelCopy_ = false;
         break;
     }
-    if (done == count)
+    if (done == count || source.unread_ == 0)
         return {static_cast<int64_t>(done), BlockCopy::Failure::None, {}};
     return copyThroughBuffer(source, buffer, static_cast<int64_t>(done));
 }

@@ -212,7 +212,7 @@ Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identit
         return lastError();
     if (identity)
         *identity = identityOf(st);
-    return File(fd);
+    return File(fd, st.st_size);
 }
 
 void Folder::readTargetNames() {
@@ -254,13 +254,14 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     std::string name = diskName;
     unsigned char type = DT_UNKNOWN;
-    if (auto it = names_->byKey.find(targetKey(diskName)); it != names_->byKey.end()) {
+    std::string key = targetKey(diskName);
+    if (auto it = names_->byKey.find(key); it != names_->byKey.end()) {
         name = it->second.name;
         type = it->second.type;
     } else {
         int fd = ::openat(fd_, name.c_str(), flags | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
-            names_->byKey.emplace(targetKey(name), TargetEntry{name, DT_REG});
+            names_->byKey.emplace(std::move(key), TargetEntry{name, DT_REG});
             return File(fd);
         }
         if (errno != EEXIST)

@@ -40,13 +40,16 @@ Result<File> File::create(std::string_view winPath) {
     return File(*fd);
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), kernelCopy_(other.kernelCopy_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_), kernelCopy_(other.kernelCopy_), unread_(other.unread_) {
+    other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         (void)close();
         fd_ = other.fd_;
         kernelCopy_ = other.kernelCopy_;
+        unread_ = other.unread_;
         other.fd_ = -1;
     }
     return *this;

@@ -386,6 +386,22 @@ TEST_F(FilesOnDrive, BlockCopyMovesWholeBlocksUntilTheEnd) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), data);
     }
 
+    // A file that grew after its open is copied to its new end, not to the size the open saw.
+    {
+        TempMachine::writeFile(cd / "grows.bin", std::string(100, 'a'));
+        Result<File> in = File::openRead("E:\\grows.bin");
+        Result<File> out = File::create("E:\\grown.bin");
+        ASSERT_TRUE(in && out);
+        std::ofstream(cd / "grows.bin", std::ios::binary | std::ios::app) << std::string(9000, 'b');
+        std::vector<int64_t> blocks;
+        for (BlockCopy block; blocks.empty() || block.bytes == 8192;) {
+            block = out->copyBlockFrom(*in, buffer);
+            ASSERT_TRUE(block);
+            blocks.push_back(block.bytes);
+        }
+        EXPECT_EQ(blocks, (std::vector<int64_t>{8192, 908}));
+    }
+
     // procfs gives its files a size of 0 and no kernel copy; the buffer carries the bytes.
     std::ifstream version("/proc/version", std::ios::binary);
     std::string expected(std::istreambuf_iterator<char>(version), {});
