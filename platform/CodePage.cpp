@@ -90,6 +90,14 @@ size_t decodeUtf8(std::string_view text, size_t i, uint32_t& cp) {
     return len;
 }
 
+// ASCII is the same bytes in code page 1250 and in UTF-8, and most names are ASCII alone.
+bool isAscii(std::string_view text) {
+    for (char ch : text)
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return false;
+    return true;
+}
+
 // Upper-case partner of each byte (itself when it has none).
 using CaseTable = std::array<unsigned char, 256>;
 
@@ -133,6 +141,8 @@ const CaseTable& lowerTable() {
 } // namespace
 
 std::string toUtf8(std::string_view cp1250) {
+    if (isAscii(cp1250))
+        return std::string(cp1250);
     std::string out;
     out.reserve(cp1250.size() + cp1250.size() / 4);
     for (char ch : cp1250) {
@@ -146,6 +156,8 @@ std::string toUtf8(std::string_view cp1250) {
 }
 
 std::string fromUtf8(std::string_view utf8) {
+    if (isAscii(utf8))
+        return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
@@ -174,8 +186,9 @@ std::string upperCase(std::string_view text) {
 
 std::string lowerCase(std::string_view text) {
     std::string out(text);
+    const CaseTable& lower = lowerTable();
     for (char& c : out)
-        c = lowerChar(c);
+        c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
     return out;
 }
 
