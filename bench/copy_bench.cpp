@@ -12,9 +12,9 @@
 // (copy_child, beside this program), so both sides count a process start. The page
 // cache is warm; dirty pages are written out before every timed copy, and the order of the
 // copies turns from run to run. Every copy is checked to hold every file and byte, then kept
-// to the end where the folder is on a disk with room for them all: removing 500 MiB between two copies
-// slowed the next ones up to fourfold on an ext4 disk (its discards and journal), in no
-// fixed order, so the removals wait until every timing is done.
+// to the end where the folder is on a disk with room for them all: removing 500 MiB between
+// two copies slowed the next ones up to fourfold on an ext4 disk (its discards and journal),
+// in no fixed order, so the removals wait until every timing is done.
 // Usage: copy_bench [runs] [folder]  (scripts/bench.sh builds it and runs it on a virtual X
 // server).
 #include <fcntl.h>
