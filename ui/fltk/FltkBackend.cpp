@@ -6,8 +6,6 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
-#include <poll.h>
-
 #include <string>
 #include <utility>
 
@@ -116,39 +114,11 @@ FltkBackend::~FltkBackend() {
 
 std::unique_ptr<WindowPeer> FltkBackend::createWindow(Form& form) { return std::make_unique<FltkWindow>(form); }
 
-bool FltkBackend::somethingPending() {
-    // Events Xlib has read already lie in its queue, where no poll can see them.
-    if (fl_display && XQLength(fl_display) > 0)
-        return true;
-    constexpr size_t MaxPolled = 16;
-    if (fds_.size() + 1 > MaxPolled)
-        return true;  // too many to look at cheaply: the full pass looks at them all
-    pollfd polled[MaxPolled];
-    nfds_t count = 0;
-    if (fl_display)
-        polled[count++] = {ConnectionNumber(fl_display), POLLIN, 0};
-    for (auto& [fd, call] : fds_)
-        polled[count++] = {fd, POLLIN, 0};
-    return count > 0 && ::poll(polled, count, 0) != 0;  // a failed poll counts as pending
-}
-
 void FltkBackend::processEvents(bool wait) {
-    if (wait) {
+    if (wait)
         Fl::wait(1e20);
-        return;
-    }
-    // The copy calls this after every 8 KiB block. Fl::check() costs a select and, in its
-    // flush, a read of the X connection that finds nothing; with nothing pending one poll of
-    // every event source together tells as much. A full pass still runs now and then, for
-    // FLTK's own timers and requests waiting in Xlib's buffer.
-    constexpr auto FullPassEvery = std::chrono::milliseconds(20);
-    auto now = std::chrono::steady_clock::now();
-    if (now - lastFullPass_ >= FullPassEvery || somethingPending()) {
-        lastFullPass_ = now;
+    else
         Fl::check();
-    } else if (Fl::damage()) {
-        Fl::flush();  // only what the form marked as changed is drawn
-    }
 }
 
 // On Linux an event source is a file descriptor, which FLTK watches itself.

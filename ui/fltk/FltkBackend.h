@@ -2,7 +2,6 @@
 // lives. FLTK types stay inside ui/fltk/.
 #pragma once
 
-#include <chrono>
 #include <map>
 #include <memory>
 
@@ -26,11 +25,7 @@ public:
     Size textSize(std::string_view utf8, bool bold) const override;
 
 private:
-    // Whether an X event or a watched fd waits (one poll, no wait).
-    bool somethingPending();
-
     std::map<int, std::unique_ptr<std::function<void()>>> fds_;
-    std::chrono::steady_clock::time_point lastFullPass_{};
     platform::MessageBoxHandler previousHandler_;
 };
 
