@@ -63,7 +63,18 @@ done
 # Imported, not added: "reg add" would give the key an empty default value as well.
 printf "$keys" >"$prefix/drive_c/keys.reg"
 chown "$owner:" "$prefix/drive_c/keys.reg" 2>/dev/null
-(cd "$work" && "$run" wine reg import 'C:\keys.reg' >/dev/null 2>&1)
+# The scenario needs the Netscape Navigator key: without it orvset.exe rightly writes none of
+# its values, and the comparison would blame the program for a failed import.
+imported=
+for attempt in 1 2 3; do
+  (cd "$work" && "$run" wine reg import 'C:\keys.reg' >/dev/null 2>&1)
+  if "$run" wine reg query 'HKCU\Software\Netscape\Netscape Navigator' >/dev/null 2>&1; then
+    imported=1
+    break
+  fi
+  sleep 1
+done
+[ -n "$imported" ] || fail "the Netscape Navigator key could not be imported into Wine's registry"
 "$run" wine reg add 'HKLM\Software\Classes\.htm' /ve /d htmlfile /f >/dev/null 2>&1
 "$run" wine reg add 'HKLM\Software\Classes\htmlfile\shell\open\command' /ve \
   /d 'C:\windows\system32\cmd.exe /c rem %1' /f >/dev/null 2>&1
@@ -107,8 +118,12 @@ values() {
 values "$machine/hklm.reg" "$machine/hkcu.reg" >"$both/linux-values" 2>/dev/null
 : >"$both/wine-values.reg"
 for key in 'HKLM\Software\Classes\kdxfile' 'HKLM\Software\Classes\.kdx' 'HKCU\Software\Netscape'; do
-  rm -f "$work/export.reg"
-  (cd "$work" && "$run" wine reg export "$key" 'C:\export.reg' /y >/dev/null 2>&1)
+  rm -f "$prefix/drive_c/export.reg"
+  for attempt in 1 2 3; do
+    (cd "$work" && "$run" wine reg export "$key" 'C:\export.reg' /y >"$both/export.out" 2>&1) && break
+    sleep 1
+  done
+  [ -f "$prefix/drive_c/export.reg" ] || echo "note: Wine exported nothing of $key: $(cat "$both/export.out")"
   [ -f "$prefix/drive_c/export.reg" ] && iconv -f UTF-16 -t UTF-8 "$prefix/drive_c/export.reg" | tr -d '\r' \
     >>"$both/wine-values.reg"
   rm -f "$prefix/drive_c/export.reg"
@@ -117,6 +132,8 @@ values "$both/wine-values.reg" >"$both/wine-values"
 [ -s "$both/linux-values" ] || fail "the Linux orvset wrote no registry values"
 if ! diff "$both/linux-values" "$both/wine-values" >"$both/diff"; then
   fail "registry values differ (< Linux, > Wine): $(cat "$both/diff")"
+  echo "Wine's registry under HKCU\Software\Netscape now:"
+  "$run" wine reg query 'HKCU\Software\Netscape' /s 2>&1 | tr -d '\r'
 fi
 
 [ "$failures" -eq 0 ] && echo "setup on both systems: same entries"
