@@ -235,14 +235,26 @@ std::string Folder::targetName(const std::string& diskName) {
 }
 
 Result<Folder> Folder::makeFolder(const std::string& diskName) {
-    std::string name = targetName(diskName);
-    int fd = openDirectoryAt(fd_, name.c_str());
-    if (fd < 0 && errno == ENOENT) {
-        if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST)
+    if (!names_)
+        readTargetNames();
+    std::string key = targetKey(diskName);
+    std::string name = diskName;
+    if (auto it = names_->byKey.find(key); it != names_->byKey.end()) {
+        name = it->second.name;
+    } else if (::mkdirat(fd_, name.c_str(), 0777) == 0) {
+        names_->byKey.emplace(std::move(key), TargetEntry{name, DT_DIR});
+        int fd = openDirectoryAt(fd_, name.c_str());
+        if (fd < 0)
             return lastError();
-        names_->byKey.emplace(targetKey(name), TargetEntry{name, DT_DIR});
-        fd = openDirectoryAt(fd_, name.c_str());
+        // Made just now, so it holds nothing yet: its names need no listing.
+        Folder made(fd);
+        made.names_ = std::make_unique<TargetNames>();
+        return made;
+    } else if (errno != EEXIST) {
+        return lastError();
     }
+    // There already: a folder is opened as it is, anything else (also a link) is refused.
+    int fd = openDirectoryAt(fd_, name.c_str());
     if (fd < 0)
         return lastError();
     return Folder(fd);

@@ -98,6 +98,40 @@ TEST_F(FolderWalk, CreateMeetsTheEntryOfTheSameWindowsNameAndRefusesWhatItMustNo
     EXPECT_EQ(readAll(cd / "tgt" / "README.TXT"), "new");
 }
 
+TEST_F(FolderWalk, MakeFolderMeetsTheFolderOfTheSameWindowsNameAndNeverALink) {
+    fs::create_directories(cd / "tgt" / "DATA");
+    fs::create_directories(cd / "elsewhere");
+    fs::create_directory_symlink(cd / "elsewhere", cd / "tgt" / "link");
+    TempMachine::writeFile(cd / "tgt" / "plain", "file");
+    auto folder = Folder::open("E:\\tgt\\");
+    ASSERT_TRUE(folder);
+    auto data = folder->makeFolder("data");
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->createFile("in.txt", {}));
+    EXPECT_TRUE(fs::exists(cd / "tgt" / "DATA" / "in.txt"));
+    EXPECT_FALSE(fs::exists(cd / "tgt" / "data"));
+    EXPECT_FALSE(folder->makeFolder("LINK"));
+    EXPECT_FALSE(folder->makeFolder("plain"));
+    EXPECT_TRUE(fs::is_empty(cd / "elsewhere"));
+    // A folder made here starts empty, and still meets what is then created in it.
+    auto fresh = folder->makeFolder("New");
+    ASSERT_TRUE(fresh);
+    {
+        auto f = fresh->createFile("A.txt", {});
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->write("one", 3), 3);
+    }
+    {
+        auto f = fresh->createFile("a.TXT", {});
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->write("two", 3), 3);
+    }
+    EXPECT_EQ(readAll(cd / "tgt" / "New" / "A.txt"), "two");
+    EXPECT_FALSE(fs::exists(cd / "tgt" / "New" / "a.TXT"));
+    EXPECT_TRUE(folder->makeFolder("NEW"));
+    EXPECT_FALSE(fs::exists(cd / "tgt" / "NEW"));
+}
+
 TEST_F(FolderWalk, FolderKnowsWhetherItLiesInsideAnother) {
     fs::create_directories(cd / "src" / "a" / "b");
     fs::create_directories(cd / "other");
