@@ -73,20 +73,18 @@ void ViewerRun::load(const std::string& descriptor) {
     }
 }
 
-double ViewerRun::clickCopy() {
+Timing ViewerRun::clickCopy() {
     state_->messages.clear();
     ui::Image* cop = Form1->cop;
     // The pump only while the viewer copies: TXCopy alone runs without one.
     SetApplicationMessagePump([] { ui::application().ProcessMessagesDuringWork(); });
-    auto start = std::chrono::steady_clock::now();
-    Form1->click(cop->Left + cop->Width / 2, cop->Top + cop->Height / 2);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Timing timing = timed([&] { Form1->click(cop->Left + cop->Width / 2, cop->Top + cop->Height / 2); });
     SetApplicationMessagePump({});
     if (!state_->messages.empty())
         throw std::runtime_error("the viewer said: " + state_->messages.front());
     if (!ui::application().Terminated())
         throw std::runtime_error("the viewer's copy command did not end the viewer");
-    return seconds;
+    return timing;
 }
 
 } // namespace bench

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "Timing.h"
+
 namespace bench {
 
 class ViewerRun {
@@ -20,9 +22,9 @@ public:
     std::string backendName() const;
     // Loads the descriptor (which scans its source), shows the window and lets it settle.
     void load(const std::string& descriptor);
-    // Clicks the copy button and returns the seconds until the copy command has returned.
-    // Throws when the command showed a message instead of copying.
-    double clickCopy();
+    // Clicks the copy button and times it until the copy command has returned. Throws when
+    // the command showed a message instead of copying.
+    Timing clickCopy();
 
 private:
     struct State;

@@ -20,13 +20,11 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <linux/magic.h>
-#include <sys/resource.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "Timing.h"
 #include "Trees.h"
 #include "ViewerRun.h"
 #include "copyengine/XCopy.h"
@@ -48,12 +47,6 @@ namespace fs = std::filesystem;
 using bench::TreeSize;
 
 namespace {
-
-double seconds(const std::function<void()>& work) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -96,16 +89,6 @@ void linkDrive(const fs::path& machine, char letter, const fs::path& folder) {
     fs::create_directory_symlink(folder, machine / "dosdevices" / (std::string(1, letter) + ":"));
 }
 
-// Processor seconds of this process and of the children it has waited for.
-double cpuSeconds() {
-    auto sum = [](int who) {
-        rusage u{};
-        getrusage(who, &u);
-        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    };
-    return sum(RUSAGE_SELF) + sum(RUSAGE_CHILDREN);
-}
-
 // The timings of each kind of work over all runs: wall-clock seconds under its name, and
 // processor seconds under its name + " cpu".
 using Timings = std::map<std::string, std::vector<double>>;
@@ -113,7 +96,7 @@ using Timings = std::map<std::string, std::vector<double>>;
 struct Work {
     std::string name;
     fs::path target;  // checked and removed after the copy; empty for a scan
-    std::function<double()> run;
+    std::function<bench::Timing()> run;
     std::function<void()> prepare = {};  // before the timing starts
 };
 
@@ -130,11 +113,10 @@ Timings measure(const std::string& treeName, const TreeSize& expected, std::vect
             if (work.prepare)
                 work.prepare();
             ::sync();
-            double cpu = cpuSeconds();
-            double t = work.run();
-            timings[work.name].push_back(t);
-            timings[work.name + " cpu"].push_back(cpuSeconds() - cpu);
-            std::printf(" %s %.3f s;", work.name.c_str(), t);
+            bench::Timing t = work.run();
+            timings[work.name].push_back(t.wall);
+            timings[work.name + " cpu"].push_back(t.cpu);
+            std::printf(" %s %.3f s;", work.name.c_str(), t.wall);
             std::fflush(stdout);
             if (!work.target.empty()) {
                 TreeSize copied = bench::measureTree(work.target);
@@ -201,11 +183,11 @@ bool inMemoryFileSystem(const fs::path& folder) {
 }
 
 // Times one TXCopy copy (the scan before it is not timed, as the viewer scans at loading).
-double timeTXCopy(const std::string& source, const std::string& target) {
+bench::Timing timeTXCopy(const std::string& source, const std::string& target) {
     TXCopy copy(XCopyVariant::Viewer);
     if (copy.ScanSource(source) <= 0)
         throw std::runtime_error("TXCopy found nothing in " + source);
-    return seconds([&] { copy.CopyTree(source, target); });
+    return bench::timed([&] { copy.CopyTree(source, target); });
 }
 
 } // namespace
@@ -261,20 +243,20 @@ int main(int argc, char** argv) {
 
         Timings l = measure(
             "large", large,
-            {{"bare", out / "bare", [&] { return seconds([&] { bench::bareCopy(cd / "large", out / "bare"); }); }},
+            {{"bare", out / "bare", [&] { return bench::timed([&] { bench::bareCopy(cd / "large", out / "bare"); }); }},
              {"TXCopy", out / "txcopy", [&] { return timeTXCopy("E:\\large\\", "C:\\out\\txcopy"); }},
              {"TXCopy-other-case", out / "TXCOPY2", [&] { return timeTXCopy("E:\\LARGE\\", "C:\\OUT\\TXCOPY2"); }},
              {"viewer", out / "viewer", [&] { return viewer.clickCopy(); },
               [&] { viewer.load("E:\\items\\large.kdx"); }},
              {"TXCopy-process", out / "process",
-              [&] { return seconds([&] { mustRun({child, "--copy", "E:\\large\\", "C:\\out\\process"}); }); }},
-             {"cp", out / "cp", [&] { return seconds([&] { mustRun({"cp", "-r", (cd / "large").string(), (out / "cp").string()}); }); }},
-             {"scan-process", {}, [&] { return seconds([&] { mustRun({child, "--scan", "E:\\large\\"}); }); }},
-             {"du", {}, [&] { return seconds([&] { mustRun({"du", "-sb", cdOnDisk + "/large"}); }); }}},
+              [&] { return bench::timed([&] { mustRun({child, "--copy", "E:\\large\\", "C:\\out\\process"}); }); }},
+             {"cp", out / "cp", [&] { return bench::timed([&] { mustRun({"cp", "-r", (cd / "large").string(), (out / "cp").string()}); }); }},
+             {"scan-process", {}, [&] { return bench::timed([&] { mustRun({child, "--scan", "E:\\large\\"}); }); }},
+             {"du", {}, [&] { return bench::timed([&] { mustRun({"du", "-sb", cdOnDisk + "/large"}); }); }}},
             runs, keep);
         Timings s = measure(
             "small", small,
-            {{"bare", out / "bare", [&] { return seconds([&] { bench::bareCopy(cd / "small", out / "bare"); }); }},
+            {{"bare", out / "bare", [&] { return bench::timed([&] { bench::bareCopy(cd / "small", out / "bare"); }); }},
              {"TXCopy", out / "txcopy", [&] { return timeTXCopy("E:\\small\\", "C:\\out\\txcopy"); }},
              {"TXCopy-other-case", out / "TXCOPY2", [&] { return timeTXCopy("E:\\SMALL\\", "C:\\OUT\\TXCOPY2"); }}},
             runs, keep);
