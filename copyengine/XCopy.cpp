@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -271,10 +272,11 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
     // Windows name: two source entries of one Windows name must never end as one target
     // entry. A folder is made in its own pass, after the files of its parent, so a folder
     // that is the twin of a file is always the second of the two.
-    std::unordered_set<std::string> takenNames;
+    // Kept apart by parent, so the names of the folder being copied are looked up among its
+    // own and not among those of the whole tree.
+    std::unordered_map<int32_t, std::unordered_set<std::string>> takenNames;
     auto takeName = [&takenNames](int32_t parent, const std::string& diskName) {
-        return takenNames.insert(std::to_string(parent) + "\\" + platform::windowsNameKey(diskName))
-            .second;
+        return takenNames[parent].insert(platform::windowsNameKey(diskName)).second;
     };
     std::vector<platform::FolderEntry> entries;
     // One buffer for the whole copy, used only where the kernel cannot copy a block.
