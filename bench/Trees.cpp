@@ -157,6 +157,16 @@ TreeSize measureTree(const fs::path& root) {
     return size;
 }
 
+void dropCachedPages(const fs::path& root) {
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file())
+            continue;
+        Fd file(::open(e.path().c_str(), O_RDONLY | O_CLOEXEC));
+        if (file.fd >= 0)
+            (void)::posix_fadvise(file.fd, 0, 0, POSIX_FADV_DONTNEED);
+    }
+}
+
 void bareCopy(const fs::path& from, const fs::path& to) {
     if (::mkdir(to.c_str(), 0777) != 0)
         fail("mkdir", to);

@@ -22,6 +22,11 @@ TreeSize makeSmallTree(const std::filesystem::path& root);
 // What a tree holds: regular files and their bytes.
 TreeSize measureTree(const std::filesystem::path& root);
 
+// Takes the pages of a tree's files out of memory once they are on the disk (the caller syncs
+// first). A copy kept to the end would otherwise fill the page cache, and the copies after it
+// would pay for reclaiming it.
+void dropCachedPages(const std::filesystem::path& root);
+
 // Copies the folder `from` to the new folder `to`: folders made as they are met, each file
 // by 8192-byte copy_file_range calls until one returns less. The floor for TXCopy, which
 // copies in blocks of that size too.

@@ -102,7 +102,8 @@ struct Work {
 
 // Runs every work once per run, in an order that turns from run to run, writes out dirty
 // pages before each, and checks each copy against `expected`. A copy is then moved aside, to
-// be removed with the benchmark's folder, or with `keep` false removed at once.
+// be removed with the benchmark's folder, its pages out of memory; or with `keep` false
+// removed at once.
 Timings measure(const std::string& treeName, const TreeSize& expected, std::vector<Work> works, int runs,
                 bool keep) {
     Timings timings;
@@ -124,8 +125,11 @@ Timings measure(const std::string& treeName, const TreeSize& expected, std::vect
                     throw std::runtime_error(work.name + " copied " + std::to_string(copied.files) + " files, " +
                                              std::to_string(copied.bytes) + " bytes of " +
                                              std::to_string(expected.files) + ", " + std::to_string(expected.bytes));
-                if (keep)
+                if (keep) {
+                    ::sync();
+                    bench::dropCachedPages(work.target);
                     fs::rename(work.target, work.target.string() + "-" + treeName + "-" + std::to_string(run + 1));
+                }
                 else
                     fs::remove_all(work.target);
             }
