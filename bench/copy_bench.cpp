@@ -147,6 +147,20 @@ bool report(const std::string& what, double value, double target, const std::str
     return met;
 }
 
+// The slowest copy of one kind against the fastest, the widest over the in-process copies of
+// both trees: how far one copy in this run was off another of the same work. A ratio nearer
+// its target than this spread allows cannot tell a met target from a missed one.
+double widestSpread(const std::vector<const Timings*>& trees) {
+    double widest = 1;
+    for (const Timings* t : trees)
+        for (const char* name : {"bare", "TXCopy", "TXCopy-other-case", "viewer"})
+            if (auto it = t->find(name); it != t->end() && !it->second.empty()) {
+                auto [lo, hi] = std::minmax_element(it->second.begin(), it->second.end());
+                widest = std::max(widest, *hi / std::max(1e-9, *lo));
+            }
+    return widest;
+}
+
 // The ratio of the medians of wall-clock time, against its target; the ratio of processor
 // time beside it, which other load of a shared machine disturbs less.
 bool ratio(const Timings& t, const std::string& what, const std::string& a, const std::string& b, double target) {
@@ -265,7 +279,8 @@ int main(int argc, char** argv) {
              {"TXCopy-other-case", out / "TXCOPY2", [&] { return timeTXCopy("E:\\SMALL\\", "C:\\OUT\\TXCOPY2"); }}},
             runs, keep);
 
-        std::printf("ratios of medians over %d runs:\n", runs);
+        std::printf("ratios of medians over %d runs (single copies of one kind differed by up to %.2fx):\n",
+                    runs, widestSpread({&l, &s}));
         met &= ratio(l, "large: viewer copy command / TXCopy", "viewer", "TXCopy", 1.15);
         met &= ratio(l, "large: TXCopy / bare 8 KiB loop", "TXCopy", "bare", 1.05);
         met &= ratio(s, "small: TXCopy / bare 8 KiB loop", "TXCopy", "bare", 1.2);
