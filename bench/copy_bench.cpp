@@ -14,7 +14,10 @@
 // copies turns from run to run. Every copy is checked to hold every file and byte, then kept
 // to the end where the folder is on a disk with room for them all: removing 500 MiB between
 // two copies slowed the next ones up to fourfold on an ext4 disk (its discards and journal),
-// in no fixed order, so the removals wait until every timing is done.
+// in no fixed order, so the removals wait until every timing is done; a kept copy's pages
+// leave the page cache, so every copy starts with the same free memory. The line of ratios
+// says how far single copies of one kind were apart: on a virtual machine whose processor
+// speed drifts, ratios closer to their targets than that need more runs.
 // Usage: copy_bench [runs] [folder]  (scripts/bench.sh builds it and runs it on a virtual X
 // server).
 #include <fcntl.h>
