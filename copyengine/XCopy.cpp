@@ -312,17 +312,19 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
             source = sourceBelow.reach(path);
         }
         // Copying less than was measured must not look like success.
+        const std::string srcFolder = src + FRelPath;
         if (!source || source->list(entries, false))
-            throw EFOpenError("Cannot open file " + src + FRelPath);
+            throw EFOpenError("Cannot open file " + srcFolder);
+        const std::string dstFolder = dst + FRelPath;
         for (const auto& entry : entries) {
             if (entry.folder)
                 continue;
-            std::string srcPath = src + FRelPath + entry.name;
+            std::string srcPath = srcFolder + entry.name;
             // Two entries of one Windows name would end as one target file, the second
             // silently over the first.
             if (!takeName(FFolderIndex, entry.diskName))
                 throw EFOpenError("Cannot open file " + srcPath);
-            if (!CopyFolderFile(*source, entry, target, srcPath, dst + FRelPath + entry.name, copied, buffer))
+            if (!CopyFolderFile(*source, entry, target, srcPath, dstFolder + entry.name, copied, buffer))
                 return;
         }
         ++FFolderIndex;

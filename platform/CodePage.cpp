@@ -90,14 +90,6 @@ size_t decodeUtf8(std::string_view text, size_t i, uint32_t& cp) {
     return len;
 }
 
-// ASCII is the same bytes in code page 1250 and in UTF-8, and most names are ASCII alone.
-bool isAscii(std::string_view text) {
-    for (char ch : text)
-        if (static_cast<unsigned char>(ch) >= 0x80)
-            return false;
-    return true;
-}
-
 // Upper-case partner of each byte (itself when it has none).
 using CaseTable = std::array<unsigned char, 256>;
 
@@ -139,6 +131,14 @@ const CaseTable& lowerTable() {
 }
 
 } // namespace
+
+// Most names are ASCII alone, and need no conversion.
+bool isAscii(std::string_view text) {
+    for (char ch : text)
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return false;
+    return true;
+}
 
 std::string toUtf8(std::string_view cp1250) {
     if (isAscii(cp1250))
