@@ -11,7 +11,7 @@
 // their return; against cp -r and du -sb, TXCopy and ScanSource run as processes of their own
 // (copy_child, beside this program), so both sides count a process start. The page
 // cache is warm; dirty pages are written out before every timed copy, and the order of the
-// copies turns from run to run. Every copy is checked to hold every file and byte, then kept
+// copies is shuffled for every run. Every copy is checked to hold every file and byte, then kept
 // to the end where the folder is on a disk with room for them all: removing 500 MiB between
 // two copies slowed the next ones up to fourfold on an ext4 disk (its discards and journal),
 // in no fixed order, so the removals wait until every timing is done; a kept copy's pages
@@ -35,6 +35,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <numeric>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,17 +105,23 @@ struct Work {
     std::function<void()> prepare = {};  // before the timing starts
 };
 
-// Runs every work once per run, in an order that turns from run to run, writes out dirty
+// Runs every work once per run, in an order shuffled for each run, writes out dirty
 // pages before each, and checks each copy against `expected`. A copy is then moved aside, to
 // be removed with the benchmark's folder, its pages out of memory; or with `keep` false
 // removed at once.
 Timings measure(const std::string& treeName, const TreeSize& expected, std::vector<Work> works, int runs,
                 bool keep) {
     Timings timings;
+    // A new order in every run, the same in every benchmark: a work that always followed the
+    // same other work would carry whatever that one leaves behind into its own timing.
+    std::mt19937 random(2026);
+    std::vector<size_t> order(works.size());
+    std::iota(order.begin(), order.end(), size_t{0});
     for (int run = 0; run < runs; ++run) {
         std::printf("%s run %d:", treeName.c_str(), run + 1);
-        for (size_t i = 0; i < works.size(); ++i) {
-            Work& work = works[(i + run) % works.size()];
+        std::shuffle(order.begin(), order.end(), random);
+        for (size_t i : order) {
+            Work& work = works[i];
             if (work.prepare)
                 work.prepare();
             ::sync();
