@@ -11,8 +11,8 @@
 // their return; against cp -r and du -sb, TXCopy and ScanSource run as processes of their own
 // (copy_child, beside this program), so both sides count a process start. The page
 // cache is warm; dirty pages are written out before every timed copy, and the order of the
-// copies is shuffled for every run. Every copy is checked to hold every file and byte, then kept
-// to the end where the folder is on a disk with room for them all: removing 500 MiB between
+// copies is shuffled for every run. Every copy is checked to hold every file and byte, then
+// kept to the end where the folder is on a disk with room for them all: removing 500 MiB between
 // two copies slowed the next ones up to fourfold on an ext4 disk (its discards and journal),
 // in no fixed order, so the removals wait until every timing is done; a kept copy's pages
 // leave the page cache, so every copy starts with the same free memory. The line of ratios
@@ -140,9 +140,9 @@ Timings measure(const std::string& treeName, const TreeSize& expected, std::vect
                     ::sync();
                     bench::dropCachedPages(work.target);
                     fs::rename(work.target, work.target.string() + "-" + treeName + "-" + std::to_string(run + 1));
-                }
-                else
+                } else {
                     fs::remove_all(work.target);
+                }
             }
         }
         std::printf("\n");

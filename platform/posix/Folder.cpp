@@ -74,12 +74,9 @@ Listing openListing(int folderFd) {
 // A target entry is met without regard to letter case, as on Windows. A name code page 1250
 // cannot spell is met only by itself: its "?" form would stand for any other such name.
 std::string targetKey(const std::string& diskName) {
-    if (isAscii(diskName))
-        return lowerCase(diskName);  // spelt the same in both
-    std::string name = fromUtf8(diskName);
-    if (toUtf8(name) != diskName)
+    if (!isAscii(diskName) && toUtf8(fromUtf8(diskName)) != diskName)
         return std::string(1, '\0') + diskName;  // no Windows name holds a NUL
-    return lowerCase(name);
+    return windowsNameKey(diskName);
 }
 
 struct TargetEntry {
@@ -89,11 +86,7 @@ struct TargetEntry {
 
 } // namespace
 
-std::string windowsNameKey(std::string_view diskName) {
-    if (isAscii(diskName))
-        return lowerCase(diskName);
-    return lowerCase(fromUtf8(diskName));
-}
+std::string windowsNameKey(std::string_view diskName) { return lowerCase(fromUtf8(diskName)); }
 
 struct Folder::TargetNames {
     std::unordered_map<std::string, TargetEntry> byKey;  // targetKey -> entry
