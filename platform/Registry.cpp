@@ -1,6 +1,8 @@
 // The portable part of the registry: its error codes and the typed setters and readers.
 #include "Registry.h"
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
@@ -20,7 +22,17 @@ public:
     }
 };
 
+std::atomic<bool> machineWritesRefused{false};
+
 } // namespace
+
+void refuseMachineWrites(bool refuse) { machineWritesRefused = refuse; }
+
+std::error_code refusedWrite(RegistryRoot root) {
+    if (root == RegistryRoot::LocalMachine && machineWritesRefused)
+        return std::make_error_code(std::errc::permission_denied);
+    return {};
+}
 
 const std::error_category& registryCategory() {
     static RegistryCategory category;

@@ -75,6 +75,13 @@ private:
     std::string path_;  // as normalised, without leading or trailing "\"
 };
 
+// While set, every key creation and value write under HKEY_LOCAL_MACHINE fails with
+// permission_denied, as Windows refuses them to a standard user. Wine grants every right
+// and root may write every hive, so the tests ask for the refusal here.
+void refuseMachineWrites(bool refuse);
+// permission_denied for a write under `root` while machine writes are refused; nothing else.
+std::error_code refusedWrite(RegistryRoot root);
+
 } // namespace platform
 
 template <>

@@ -107,6 +107,8 @@ bool validValueName(std::string_view name) { return name.find_first_of("\r\n") =
 } // namespace
 
 Result<RegistryKey> RegistryKey::create(RegistryRoot root, std::string_view path) {
+    if (std::error_code refused = refusedWrite(root))
+        return refused;
     auto normal = RegistryText::normalisePath(path);
     if (!normal || normal->empty())
         return make_error_code(RegistryError::InvalidName);
@@ -143,6 +145,8 @@ Result<RegistryKey> RegistryKey::open(RegistryRoot root, std::string_view path) 
 bool RegistryKey::exists(RegistryRoot root, std::string_view path) { return open(root, path).ok(); }
 
 std::error_code RegistryKey::setValue(const RegistryValue& value) {
+    if (std::error_code refused = refusedWrite(root_))
+        return refused;
     if (!validValueName(value.name))
         return make_error_code(RegistryError::InvalidName);
     return updateHive(root_, [&](RegistryText& store) {

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "Wide.h"
+
 namespace platform {
 
 uint16_t globalAddAtom(std::string_view name) {
     if (name.empty() || name.size() > maxAtomName)
         return 0;
-    return ::GlobalAddAtomA(std::string(name).c_str());
+    return ::GlobalAddAtomW(win32::wide(name).c_str());
 }
 
 uint16_t globalDeleteAtom(uint16_t atom) { return ::GlobalDeleteAtom(atom); }
@@ -20,7 +22,7 @@ uint16_t globalDeleteAtom(uint16_t atom) { return ::GlobalDeleteAtom(atom); }
 uint16_t globalFindAtom(std::string_view name) {
     if (name.empty() || name.size() > maxAtomName)
         return 0;
-    return ::GlobalFindAtomA(std::string(name).c_str());
+    return ::GlobalFindAtomW(win32::wide(name).c_str());
 }
 
 unsigned globalGetAtomName(uint16_t atom, char* buffer, int size) {
@@ -29,12 +31,13 @@ unsigned globalGetAtomName(uint16_t atom, char* buffer, int size) {
     buffer[0] = '\0';
     // Read whole, then clipped: implementations differ on a buffer too small for the name
     // (some give nothing), and the hand-off reads names with a buffer of its own size.
-    char name[maxAtomName + 1];
-    UINT length = ::GlobalGetAtomNameA(atom, name, sizeof name);
-    if (length == 0)
+    wchar_t wideName[maxAtomName + 1];
+    UINT wideLength = ::GlobalGetAtomNameW(atom, wideName, maxAtomName + 1);
+    if (wideLength == 0)
         return 0;
-    length = std::min<UINT>(length, static_cast<UINT>(size - 1));
-    std::memcpy(buffer, name, length);
+    const std::string name = win32::narrow(std::wstring_view(wideName, wideLength));
+    UINT length = std::min<UINT>(static_cast<UINT>(name.size()), static_cast<UINT>(size - 1));
+    std::memcpy(buffer, name.data(), length);
     buffer[length] = '\0';
     return length;
 }

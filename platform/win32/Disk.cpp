@@ -6,9 +6,9 @@
 namespace platform {
 
 int64_t freeSpace(char driveLetter) {
-    const char root[] = {driveLetter, ':', '\\', '\0'};
+    const wchar_t root[] = {wchar_t(static_cast<unsigned char>(driveLetter)), L':', L'\\', L'\0'};
     ULARGE_INTEGER available;
-    if (!::GetDiskFreeSpaceExA(root, &available, nullptr, nullptr))
+    if (!::GetDiskFreeSpaceExW(root, &available, nullptr, nullptr))
         return -1;
     return static_cast<int64_t>(available.QuadPart);
 }

@@ -1,4 +1,4 @@
-// An open file on Windows: a handle from CreateFileA, kept as a C runtime descriptor so that
+// An open file on Windows: a handle from CreateFileW, kept as a C runtime descriptor so that
 // the object's layout is the same on every system.
 #include "platform/File.h"
 
@@ -11,13 +11,14 @@
 
 #include "Handles.h"
 #include "Win32Error.h"
+#include "Wide.h"
 
 namespace platform {
 using win32::descriptorOf;
 using win32::handleOf;
 
 Result<File> File::openRead(std::string_view winPath) {
-    HANDLE handle = ::CreateFileA(std::string(winPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    HANDLE handle = ::CreateFileW(win32::wide(winPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     Result<int> fd = descriptorOf(handle, _O_RDONLY | _O_BINARY);
     if (!fd)
@@ -28,11 +29,11 @@ Result<File> File::openRead(std::string_view winPath) {
 Result<File> File::create(std::string_view winPath) {
     // Windows' CREATE_ALWAYS refuses to replace a read-only, hidden or system file; asked
     // first, so that every implementation of the API refuses it alike.
-    const DWORD existing = ::GetFileAttributesA(std::string(winPath).c_str());
+    const DWORD existing = ::GetFileAttributesW(win32::wide(winPath).c_str());
     if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY) &&
         (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
         return std::error_code(ERROR_ACCESS_DENIED, std::system_category());
-    HANDLE handle = ::CreateFileA(std::string(winPath).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    HANDLE handle = ::CreateFileW(win32::wide(winPath).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);
     if (!fd)

@@ -1,22 +1,24 @@
-// Files and folders on Windows: attributes, listings with FindFirstFileA, folders, rename.
+// Files and folders on Windows: attributes, listings with FindFirstFileW, folders, rename.
 #include "platform/Files.h"
 
 #include <windows.h>
 
 #include "Win32Error.h"
+#include "Wide.h"
 #include "platform/WinPath.h"
 
 namespace platform {
+using win32::wide;
 
 std::optional<uint32_t> getFileAttributes(std::string_view winPath) {
-    DWORD attributes = ::GetFileAttributesA(std::string(winPath).c_str());
+    DWORD attributes = ::GetFileAttributesW(wide(winPath).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return std::nullopt;
     return attributes;
 }
 
 std::error_code setFileAttributes(std::string_view winPath, uint32_t attributes) {
-    if (!::SetFileAttributesA(std::string(winPath).c_str(), attributes))
+    if (!::SetFileAttributesW(wide(winPath).c_str(), attributes))
         return win32::lastError();
     return {};
 }
@@ -33,39 +35,39 @@ bool directoryExists(std::string_view winPath) {
 
 std::optional<uint64_t> fileSize(std::string_view winPath) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExA(std::string(winPath).c_str(), GetFileExInfoStandard, &data) ||
+    if (!::GetFileAttributesExW(wide(winPath).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 std::error_code createDirectory(std::string_view winPath) {
-    if (!::CreateDirectoryA(std::string(winPath).c_str(), nullptr))
+    if (!::CreateDirectoryW(wide(winPath).c_str(), nullptr))
         return win32::lastError();
     return {};
 }
 
 std::error_code renameFile(std::string_view from, std::string_view to) {
-    if (!::MoveFileA(std::string(from).c_str(), std::string(to).c_str()))
+    if (!::MoveFileW(wide(from).c_str(), wide(to).c_str()))
         return win32::lastError();
     return {};
 }
 
 std::error_code replaceFile(std::string_view from, std::string_view to) {
-    if (!::MoveFileExA(std::string(from).c_str(), std::string(to).c_str(),
+    if (!::MoveFileExW(wide(from).c_str(), wide(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return win32::lastError();
     return {};
 }
 
 std::error_code removeFile(std::string_view winPath) {
-    if (!::DeleteFileA(std::string(winPath).c_str()))
+    if (!::DeleteFileW(wide(winPath).c_str()))
         return win32::lastError();
     return {};
 }
 
 std::error_code removeDirectory(std::string_view winPath) {
-    if (!::RemoveDirectoryA(std::string(winPath).c_str()))
+    if (!::RemoveDirectoryW(wide(winPath).c_str()))
         return win32::lastError();
     return {};
 }
@@ -74,8 +76,8 @@ std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool w
                            std::vector<DirEntry>& entries) {
     entries.clear();
     const std::string pattern = winpath::includeTrailingBackslash(folderWinPath) + "*.*";
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA(pattern.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW(wide(pattern).c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
         // A drive's root folder has no "." and "..": empty, it has no entry at all.
         if (::GetLastError() == ERROR_FILE_NOT_FOUND)
@@ -86,12 +88,12 @@ std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool w
         if (!listingIncludes(found.dwFileAttributes, mask))
             continue;
         DirEntry entry;
-        entry.name = found.cFileName;
+        entry.name = win32::narrow(found.cFileName);
         entry.attributes = found.dwFileAttributes;
         if (withSizes && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             entry.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
         entries.push_back(std::move(entry));
-    } while (::FindNextFileA(find, &found));
+    } while (::FindNextFileW(find, &found));
     std::error_code error;
     if (::GetLastError() != ERROR_NO_MORE_FILES)
         error = win32::lastError();

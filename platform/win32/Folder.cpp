@@ -10,6 +10,7 @@
 
 #include "Handles.h"
 #include "Win32Error.h"
+#include "Wide.h"
 #include "platform/CodePage.h"
 
 namespace platform {
@@ -18,14 +19,16 @@ namespace {
 using win32::descriptorOf;
 using win32::handleOf;
 using win32::identityOf;
+using win32::utf8Of;
+using win32::wideOfUtf8;
 
 std::error_code refused() { return std::error_code(ERROR_ACCESS_DENIED, std::system_category()); }
 
 bool isLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
 // A folder opened by its path, a link to a folder refused.
-Result<int> openFolderHandle(const std::string& path) {
-    HANDLE handle = ::CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+Result<int> openFolderHandle(const std::wstring& path) {
+    HANDLE handle = ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -40,24 +43,31 @@ Result<int> openFolderHandle(const std::string& path) {
 }
 
 // The folder's path as the system knows it for the open handle, without the "\\?\" prefix
-// of a drive path.
-std::string pathOf(int fd) {
-    char path[MAX_PATH * 4];
-    DWORD n = ::GetFinalPathNameByHandleA(handleOf(fd), path, sizeof path, FILE_NAME_NORMALIZED);
-    if (n == 0 || n >= sizeof path)
+// of a drive path. Kept in UTF-16, so that a folder whose name code page 1250 lacks is still
+// reached.
+std::wstring pathOf(int fd) {
+    wchar_t path[MAX_PATH * 4];
+    DWORD n = ::GetFinalPathNameByHandleW(handleOf(fd), path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= MAX_PATH * 4)
         return {};
-    std::string text(path, n);
-    if (text.rfind("\\\\?\\", 0) == 0 && text.size() >= 6 && text[5] == ':')
+    std::wstring text(path, n);
+    if (text.rfind(L"\\\\?\\", 0) == 0 && text.size() >= 6 && text[5] == L':')
         text.erase(0, 4);
-    if (!text.empty() && text.back() == '\\')
+    if (!text.empty() && text.back() == L'\\')
         text.pop_back();
     return text;
 }
 
+// An entry of the folder at base: its disk name is the UTF-8 of its UTF-16 name.
+std::wstring below(const std::wstring& base, const std::string& diskName) {
+    return base + L"\\" + wideOfUtf8(diskName);
+}
+
 } // namespace
 
-// Names on Windows are in the ANSI code page already; the system folds their case.
-std::string windowsNameKey(std::string_view diskName) { return lowerCase(diskName); }
+// Disk names are the UTF-8 of the system's UTF-16 names, so that none is lost to the code page;
+// the Windows name is their code page 1250 form.
+std::string windowsNameKey(std::string_view diskName) { return lowerCase(fromUtf8(diskName)); }
 
 struct Folder::TargetNames {};
 
@@ -82,9 +92,9 @@ Folder::~Folder() {
 }
 
 Result<Folder> Folder::open(std::string_view winPath) {
-    std::string path(winPath);
-    if (path.size() == 2 && path[1] == ':')
-        path += '\\';
+    std::wstring path = win32::wide(winPath);
+    if (path.size() == 2 && path[1] == L':')
+        path += L'\\';
     Result<int> fd = openFolderHandle(path);
     if (!fd)
         return fd.error();
@@ -96,10 +106,10 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
     size_t slash = path.find_last_of('\\');
     if (slash == std::string::npos || slash + 1 == path.size())
         return std::make_error_code(std::errc::is_a_directory);
-    diskName = path.substr(slash + 1);
-    std::string folder = path.substr(0, slash);
-    if (folder.size() == 2 && folder[1] == ':')
-        folder += '\\';
+    diskName = toUtf8(path.substr(slash + 1));
+    std::wstring folder = win32::wide(path.substr(0, slash));
+    if (folder.size() == 2 && folder[1] == L':')
+        folder += L'\\';
     Result<int> fd = openFolderHandle(folder);
     if (!fd)
         return fd.error();
@@ -108,27 +118,28 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
 
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
     entries.clear();
-    std::string base = pathOf(fd_);
+    std::wstring base = pathOf(fd_);
     if (base.empty())
         return win32::lastError();
-    WIN32_FIND_DATAA data;
-    HANDLE find = ::FindFirstFileA((base + "\\*").c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((base + L"\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : win32::lastError();
     do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..")
+        const std::wstring wideName = data.cFileName;
+        if (wideName == L"." || wideName == L"..")
             continue;
+        const std::string name = utf8Of(wideName);
         FolderEntry entry;
         entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (entry.folder && isLink(data.dwFileAttributes))
             continue;  // a folder link is not followed: no loops, nothing outside the tree
         entry.diskName = name;
-        entry.name = name;
+        entry.name = fromUtf8(name);
         if (!entry.folder)
             entry.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         if (entry.folder || withSizes) {
-            HANDLE handle = ::CreateFileA((base + "\\" + name).c_str(), FILE_READ_ATTRIBUTES,
+            HANDLE handle = ::CreateFileW((base + L"\\" + wideName).c_str(), FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
             if (handle != INVALID_HANDLE_VALUE) {
@@ -137,21 +148,21 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) 
             }
         }
         entries.push_back(std::move(entry));
-    } while (::FindNextFileA(find, &data));
+    } while (::FindNextFileW(find, &data));
     DWORD error = ::GetLastError();
     ::FindClose(find);
     return error == ERROR_NO_MORE_FILES ? std::error_code() : std::error_code(int(error), std::system_category());
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
-    Result<int> fd = openFolderHandle(pathOf(fd_) + "\\" + diskName);
+    Result<int> fd = openFolderHandle(below(pathOf(fd_), diskName));
     if (!fd)
         return fd.error();
     return Folder(*fd);
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
-    HANDLE handle = ::CreateFileA((pathOf(fd_) + "\\" + diskName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    HANDLE handle = ::CreateFileW(below(pathOf(fd_), diskName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     Result<int> fd = descriptorOf(handle, _O_RDONLY | _O_BINARY);
     if (!fd)
@@ -172,17 +183,17 @@ void Folder::readTargetNames() { names_ = std::make_unique<TargetNames>(); }
 std::string Folder::targetName(const std::string& diskName) {
     if (diskName.find_first_of("*?") != std::string::npos)
         return diskName;
-    WIN32_FIND_DATAA data;
-    HANDLE find = ::FindFirstFileA((pathOf(fd_) + "\\" + diskName).c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW(below(pathOf(fd_), diskName).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return diskName;
     ::FindClose(find);
-    return data.cFileName;
+    return utf8Of(data.cFileName);
 }
 
 Result<Folder> Folder::makeFolder(const std::string& diskName) {
-    std::string path = pathOf(fd_) + "\\" + targetName(diskName);
-    if (!::CreateDirectoryA(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    const std::wstring path = below(pathOf(fd_), targetName(diskName));
+    if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
         return win32::lastError();
     Result<int> fd = openFolderHandle(path);
     if (!fd)
@@ -191,10 +202,10 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
 }
 
 Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
-    std::string path = pathOf(fd_) + "\\" + targetName(diskName);
-    const DWORD existing = ::GetFileAttributesA(path.c_str());
+    const std::wstring path = below(pathOf(fd_), targetName(diskName));
+    const DWORD existing = ::GetFileAttributesW(path.c_str());
     if (existing == INVALID_FILE_ATTRIBUTES) {
-        HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
         Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);
         if (!fd)
@@ -206,7 +217,7 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     if (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) || isLink(existing))
         return refused();
     // Opened before it is emptied: the very file being copied must stay whole.
-    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);
     if (!fd)
@@ -222,17 +233,17 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
 FileIdentity Folder::identity() const { return identityOf(handleOf(fd_)); }
 
 bool Folder::isWithin(const FileIdentity& ancestor) const {
-    std::string path = pathOf(fd_);
+    std::wstring path = pathOf(fd_);
     while (!path.empty()) {
-        Result<int> fd = openFolderHandle(path.size() == 2 && path[1] == ':' ? path + "\\" : path);
+        Result<int> fd = openFolderHandle(path.size() == 2 && path[1] == L':' ? path + L"\\" : path);
         if (fd) {
             bool same = identityOf(handleOf(*fd)) == ancestor;
             ::_close(*fd);
             if (same)
                 return true;
         }
-        size_t slash = path.find_last_of('\\');
-        if (slash == std::string::npos)
+        size_t slash = path.find_last_of(L'\\');
+        if (slash == std::wstring::npos)
             break;
         path.erase(slash);
     }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/WinPath.h"
+#include "Wide.h"
 
 namespace platform {
 
@@ -18,19 +19,19 @@ std::vector<char> driveLetters() {
 }
 
 std::string windowsDirectory() {
-    char buffer[MAX_PATH];
-    UINT n = ::GetWindowsDirectoryA(buffer, MAX_PATH);
+    wchar_t buffer[MAX_PATH];
+    UINT n = ::GetWindowsDirectoryW(buffer, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
         return "C:\\WINDOWS\\";
-    return winpath::includeTrailingBackslash(std::string(buffer, n));
+    return winpath::includeTrailingBackslash(win32::narrow(std::wstring_view(buffer, n)));
 }
 
 std::string currentDirectory() {
-    char buffer[MAX_PATH];
-    DWORD n = ::GetCurrentDirectoryA(MAX_PATH, buffer);
+    wchar_t buffer[MAX_PATH];
+    DWORD n = ::GetCurrentDirectoryW(MAX_PATH, buffer);
     if (n == 0 || n >= MAX_PATH)
         return "";
-    return std::string(buffer, n);
+    return win32::narrow(std::wstring_view(buffer, n));
 }
 
 // One process sees one Windows machine.
@@ -39,11 +40,11 @@ std::string machineIdentity() { return ""; }
 std::string userPath(const std::string& windowsPath) { return windowsPath; }
 
 std::string programFolder() {
-    char buffer[MAX_PATH];
-    DWORD n = ::GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    wchar_t buffer[MAX_PATH];
+    DWORD n = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
         return "";
-    return winpath::extractFilePath(std::string(buffer, n));
+    return winpath::extractFilePath(win32::narrow(std::wstring_view(buffer, n)));
 }
 
 } // namespace platform

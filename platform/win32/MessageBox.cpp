@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Wide.h"
+
 namespace platform {
 
 MessageBoxResult systemMessageBox(std::string_view text, std::string_view caption,
@@ -14,7 +16,7 @@ MessageBoxResult systemMessageBox(std::string_view text, std::string_view captio
         type |= MB_ICONINFORMATION;
     else if (icon == MessageBoxIcon::Error)
         type |= MB_ICONERROR;
-    int answer = ::MessageBoxA(nullptr, std::string(text).c_str(), std::string(caption).c_str(), type);
+    int answer = ::MessageBoxW(nullptr, win32::wide(text).c_str(), win32::wide(caption).c_str(), type);
     switch (answer) {
     case IDOK: return MessageBoxResult::Ok;
     case IDYES: return MessageBoxResult::Yes;

@@ -1,77 +1,182 @@
-// WIN.INI and private INI files on Windows: the system's profile functions.
+// WIN.INI and private INI files on Windows, read and written by the layer's own INI code. The
+// system's profile calls pass texts through the machine's ANSI code page, so on a Windows that
+// is not Czech they would turn the code page 1250 bytes of descriptors and of our entries into
+// other letters; read as bytes, a descriptor reads alike everywhere, and a write keeps every
+// byte of the file but the line it changes. A file in UTF-16 (which only the system's calls
+// write) is left to those calls, which keep it in UTF-16.
 #include "platform/Profile.h"
 
 #include <windows.h>
 
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Win32Error.h"
+#include "Wide.h"
+#include "platform/IniText.h"
+#include "platform/Machine.h"
 
 namespace platform {
 namespace {
 
-// Texts that would put a line break, a key's "=" or a section's "]" into the file are refused,
-// as the Linux layer refuses them: the functions would write them as they are, and a value
-// could then add keys of its own.
-bool breaksLines(std::string_view section, std::string_view key, std::string_view value) {
-    constexpr std::string_view lineBreaks = "\r\n";
-    return section.find_first_of(lineBreaks) != std::string_view::npos || section.find(']') != std::string_view::npos ||
-           key.find_first_of(lineBreaks) != std::string_view::npos || key.find('=') != std::string_view::npos ||
-           value.find_first_of(lineBreaks) != std::string_view::npos;
+// Profile files of Windows 95 were limited to 64 KiB; a larger file than this is no INI file.
+constexpr DWORD MaxIniFileSize = 4 * 1024 * 1024;
+// Another writer holds the file at most for one read and write of it.
+constexpr int ShareRetries = 100;
+constexpr DWORD ShareRetryPause = 20;  // milliseconds
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() { close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+    void close() {
+        if (valid())
+            ::CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// Opens the file, waiting a little while another writer has it open.
+HANDLE openShared(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
+    for (int attempt = 0;; ++attempt) {
+        HANDLE handle = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr);
+        if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION ||
+            attempt == ShareRetries)
+            return handle;
+        ::Sleep(ShareRetryPause);
+    }
 }
 
-template <class Read>
-std::string readWith(size_t bufferSize, Read read) {
-    if (bufferSize == 0)
-        return "";
-    // The functions take a 32-bit size; a larger buffer than that would never fill.
-    const DWORD size = static_cast<DWORD>(std::min<size_t>(bufferSize, 0x7fffffff));
-    std::vector<char> buffer(size);
-    DWORD n = read(buffer.data(), size);
-    return std::string(buffer.data(), std::min<DWORD>(n, size - 1));
+// The whole content of an open file on a disk; nothing for a device, a pipe or a file too
+// large to be an INI file.
+std::optional<std::string> readAll(HANDLE handle) {
+    LARGE_INTEGER size;
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size) ||
+        size.QuadPart > MaxIniFileSize)
+        return std::nullopt;
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD done = 0;
+    size_t total = 0;
+    while (total < bytes.size()) {
+        if (!::ReadFile(handle, bytes.data() + total, DWORD(bytes.size() - total), &done, nullptr))
+            return std::nullopt;
+        if (done == 0)
+            break;
+        total += done;
+    }
+    bytes.resize(total);
+    return bytes;
 }
+
+bool isUtf16(const std::string& bytes) { return bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE'; }
+
+std::string trimmedDefault(std::string_view defaultValue) {
+    return std::string(defaultValue.substr(0, defaultValue.find_last_not_of(" \t") + 1));
+}
+
+std::string systemRead(std::string_view section, std::string_view key, std::string_view defaultValue,
+                       const std::wstring& file) {
+    std::vector<wchar_t> buffer(MaxIniFileSize / 64);
+    DWORD n = ::GetPrivateProfileStringW(win32::wide(section).c_str(), win32::wide(key).c_str(),
+                                         win32::wide(defaultValue).c_str(), buffer.data(),
+                                         DWORD(buffer.size()), file.c_str());
+    return win32::narrow(std::wstring_view(buffer.data(), n));
+}
+
+std::error_code systemWrite(std::string_view section, std::string_view key, std::string_view value,
+                            const std::wstring& file) {
+    ::SetLastError(ERROR_SUCCESS);
+    if (!::WritePrivateProfileStringW(win32::wide(section).c_str(), win32::wide(key).c_str(),
+                                      win32::wide(value).c_str(), file.c_str()))
+        return win32::lastError();
+    return {};
+}
+
+bool writeAll(HANDLE handle, const std::string& bytes) {
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN))
+        return false;
+    size_t total = 0;
+    while (total < bytes.size()) {
+        DWORD done = 0;
+        if (!::WriteFile(handle, bytes.data() + total, DWORD(bytes.size() - total), &done, nullptr) || done == 0)
+            return false;
+        total += done;
+    }
+    return ::SetEndOfFile(handle) != 0;
+}
+
+std::string winIni() { return windowsDirectory() + "win.ini"; }
 
 } // namespace
 
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, size_t bufferSize,
                                     std::string_view fileWinPath) {
-    const std::string s(section), k(key), d(defaultValue), f(fileWinPath);
-    return readWith(bufferSize, [&](char* buffer, DWORD size) {
-        return ::GetPrivateProfileStringA(s.c_str(), k.c_str(), d.c_str(), buffer, size, f.c_str());
-    });
+    // The default loses its trailing blanks, as the Windows call documents.
+    std::string result = trimmedDefault(defaultValue);
+    const std::wstring path = win32::wide(fileWinPath);
+    // Readers never wait: a file another program writes is read as it is, as the system does.
+    Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) {
+        if (std::optional<std::string> bytes = readAll(file.get())) {
+            if (isUtf16(*bytes))
+                result = systemRead(section, key, result, path);
+            else if (auto value = IniText(*bytes).value(section, key))
+                result = std::move(*value);
+        }
+    }
+    return clipToBuffer(std::move(result), bufferSize);
 }
 
 std::error_code writePrivateProfileString(std::string_view section, std::string_view key,
                                           std::string_view value, std::string_view fileWinPath) {
-    if (breaksLines(section, key, value))
-        return std::make_error_code(std::errc::invalid_argument);
-    const std::string s(section), k(key), v(value), f(fileWinPath);
-    ::SetLastError(ERROR_SUCCESS);
-    if (!::WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), f.c_str()))
+    // A text that cannot be written is refused before a missing file is made.
+    if (std::error_code error = IniText().setValue(section, key, value))
+        return error;
+    const std::wstring path = win32::wide(fileWinPath);
+    // Written in place, as the system writes profile files: a link stays a link, the file keeps
+    // its owner and rights, and nothing is left beside it. Other writers wait while we hold
+    // it; a read-only file cannot be opened for writing and is not written.
+    Handle file(openShared(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS));
+    if (!file.valid())
+        return win32::lastError();
+    std::optional<std::string> bytes = readAll(file.get());
+    if (!bytes)
+        return std::make_error_code(std::errc::file_too_large);
+    if (isUtf16(*bytes)) {
+        file.close();
+        return systemWrite(section, key, value, path);
+    }
+    IniText ini(*bytes);
+    if (std::error_code error = ini.setValue(section, key, value))
+        return error;
+    std::string text = ini.text();
+    if (text == *bytes)
+        return {};
+    if (!writeAll(file.get(), text))
         return win32::lastError();
     return {};
 }
 
 std::string getProfileString(std::string_view section, std::string_view key,
                              std::string_view defaultValue, size_t bufferSize) {
-    const std::string s(section), k(key), d(defaultValue);
-    return readWith(bufferSize, [&](char* buffer, DWORD size) {
-        return ::GetProfileStringA(s.c_str(), k.c_str(), d.c_str(), buffer, size);
-    });
+    return getPrivateProfileString(section, key, defaultValue, bufferSize, winIni());
 }
 
 std::error_code writeProfileString(std::string_view section, std::string_view key,
                                    std::string_view value) {
-    if (breaksLines(section, key, value))
-        return std::make_error_code(std::errc::invalid_argument);
-    const std::string s(section), k(key), v(value);
-    ::SetLastError(ERROR_SUCCESS);
-    if (!::WriteProfileStringA(s.c_str(), k.c_str(), v.c_str()))
-        return win32::lastError();
-    return {};
+    return writePrivateProfileString(section, key, value, winIni());
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-// Shell open on Windows: ShellExecuteA with the default verb.
+// Shell open on Windows: ShellExecuteW with the default verb.
 #include "platform/Shell.h"
 
 #include <windows.h>
@@ -6,12 +6,15 @@
 
 #include <string>
 
+#include "Wide.h"
+
 namespace platform {
 
 int shellOpen(std::string_view file, std::string_view parameters, std::string_view directory,
               ShowWindow show) {
-    const std::string fileText(file), parameterText(parameters), directoryText(directory);
-    HINSTANCE result = ::ShellExecuteA(nullptr, nullptr, fileText.c_str(),
+    const std::wstring fileText = win32::wide(file), parameterText = win32::wide(parameters),
+                       directoryText = win32::wide(directory);
+    HINSTANCE result = ::ShellExecuteW(nullptr, nullptr, fileText.c_str(),
                                        parameterText.empty() ? nullptr : parameterText.c_str(),
                                        directoryText.empty() ? nullptr : directoryText.c_str(),
                                        show == ShowWindow::Maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);

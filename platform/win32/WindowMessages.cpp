@@ -1,5 +1,6 @@
 // Window hand-off on Windows: registered messages, a top-level window of the class and
-// caption, FindWindowA, PostMessageA and SendMessageTimeoutA, all as the system does them.
+// caption, FindWindowW, PostMessageW and SendMessageTimeoutW, all as the system does them.
+// Class names and captions are code page 1250 texts, given to the system in UTF-16.
 #include "platform/WindowMessages.h"
 
 #include <windows.h>
@@ -7,6 +8,8 @@
 #include <exception>
 #include <string>
 #include <utility>
+
+#include "Wide.h"
 
 namespace platform {
 namespace {
@@ -30,7 +33,7 @@ bool forProcedure(UINT msg) { return msg == WM_KEYDOWN || msg >= WM_USER; }
 uint32_t registerWindowMessage(std::string_view name) {
     if (name.empty() || name.size() > 255)
         return 0;
-    return ::RegisterWindowMessageA(std::string(name).c_str());
+    return ::RegisterWindowMessageW(win32::wide(name).c_str());
 }
 
 class WindowEndpoint::Impl {
@@ -53,30 +56,30 @@ public:
 
 WindowEndpoint::Impl::Impl(std::string_view className, std::string_view caption, WindowProcedure proc)
     : procedure(std::move(proc)) {
-    const std::string classText(className), captionText(caption);
-    HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass{};
+    const std::wstring classText = win32::wide(className), captionText = win32::wide(caption);
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = windowProc;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = classText.c_str();
-    if (!::RegisterClassA(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    if (!::RegisterClassW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         return;
     // Of two windows made at the same moment, the holder of this named mark is the first;
     // the mark goes with the window or its process. Names may not hold "\".
-    std::string markName = "orvana-window-" + classText + "-" + captionText;
-    for (char& c : markName)
-        if (c == '\\')
-            c = '/';
-    firstMark = ::CreateMutexA(nullptr, FALSE, markName.c_str());
+    std::wstring markName = L"orvana-window-" + classText + L"-" + captionText;
+    for (wchar_t& c : markName)
+        if (c == L'\\')
+            c = L'/';
+    firstMark = ::CreateMutexW(nullptr, FALSE, markName.c_str());
     first = firstMark && ::GetLastError() != ERROR_ALREADY_EXISTS;
     // Created without WS_VISIBLE: the form shows its own window.
-    hwnd = ::CreateWindowExA(0, classText.c_str(), captionText.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    hwnd = ::CreateWindowExW(0, classText.c_str(), captionText.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
 }
 
 WindowEndpoint::Impl::~Impl() {
     if (hwnd) {
-        ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd);
     }
     if (firstMark)
@@ -85,12 +88,12 @@ WindowEndpoint::Impl::~Impl() {
 
 LRESULT CALLBACK WindowEndpoint::Impl::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* impl = reinterpret_cast<Impl*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* impl = reinterpret_cast<Impl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!impl)
-        return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+        return ::DefWindowProcW(hwnd, msg, wParam, lParam);
     return impl->handle(hwnd, msg, wParam, lParam);
 }
 
@@ -108,7 +111,7 @@ LRESULT WindowEndpoint::Impl::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         pending = std::current_exception();
         return 0;
     }
-    return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 WindowEndpoint::WindowEndpoint(std::string_view className, std::string_view caption, WindowProcedure procedure)
@@ -125,14 +128,14 @@ EventSource WindowEndpoint::eventSource() const { return valid() ? EventSource{0
 
 void WindowEndpoint::dispatch() {
     MSG message;
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             // Not this loop's to end: left for the program's own loop.
             ::PostQuitMessage(static_cast<int>(message.wParam));
             break;
         }
         ::TranslateMessage(&message);
-        ::DispatchMessageA(&message);
+        ::DispatchMessageW(&message);
         if (impl_->pending)
             std::rethrow_exception(std::exchange(impl_->pending, nullptr));
     }
@@ -145,7 +148,7 @@ void WindowEndpoint::onRestore(std::function<void()> handler) { impl_->onRestore
 void WindowEndpoint::onForeground(std::function<void()> handler) { impl_->onForeground = std::move(handler); }
 
 std::optional<WindowHandle> findWindow(std::string_view className, std::string_view caption) {
-    HWND hwnd = ::FindWindowA(std::string(className).c_str(), std::string(caption).c_str());
+    HWND hwnd = ::FindWindowW(win32::wide(className).c_str(), win32::wide(caption).c_str());
     if (!hwnd)
         return std::nullopt;
     return handleOf(hwnd);
@@ -154,14 +157,14 @@ std::optional<WindowHandle> findWindow(std::string_view className, std::string_v
 bool postMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     // No window would post to the calling thread's queue instead.
     HWND hwnd = hwndOf(window);
-    return hwnd && ::PostMessageA(hwnd, msg, wParam, lParam) != 0;
+    return hwnd && ::PostMessageW(hwnd, msg, wParam, lParam) != 0;
 }
 
 intptr_t sendMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, intptr_t lParam,
                      std::chrono::milliseconds timeout) {
     // With a timeout, so that a viewer that hangs cannot hang the one that hands over.
     DWORD_PTR result = 0;
-    if (!hwndOf(window) || !::SendMessageTimeoutA(hwndOf(window), msg, wParam, lParam, SMTO_NORMAL,
+    if (!hwndOf(window) || !::SendMessageTimeoutW(hwndOf(window), msg, wParam, lParam, SMTO_NORMAL,
                                static_cast<UINT>(timeout.count()), &result))
         return 0;
     return static_cast<intptr_t>(result);
@@ -177,7 +180,7 @@ bool setFocus(const WindowHandle& window) {
 
 bool restoreWindow(const WindowHandle& window) {
     HWND hwnd = hwndOf(window);
-    return hwnd && ::PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0) != 0;
+    return hwnd && ::PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0) != 0;
 }
 
 bool setForegroundWindow(const WindowHandle& window) {

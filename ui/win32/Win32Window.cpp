@@ -45,7 +45,7 @@ std::string windowText(HWND hwnd) {
 COLORREF colorRef(Color c) { return RGB(red(c), green(c), blue(c)); }
 
 constexpr DWORD formStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr char windowProperty[] = "orvana.form-window";
+constexpr wchar_t windowProperty[] = L"orvana.form-window";
 constexpr int firstChildId = 100;
 
 // Pictures as system bitmaps, made once per picture version: a form paints the same few
@@ -161,18 +161,19 @@ int yOf(LPARAM l) { return static_cast<short>(HIWORD(l)); }
 // hand-off of a second start) may have registered the same class name already; either way
 // the form's window gets its own procedure once made.
 bool ensureClass(const std::string& name) {
-    WNDCLASSA existing{};
-    HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    if (::GetClassInfoA(instance, name.c_str(), &existing))
+    const std::wstring className = wideOf(name);
+    WNDCLASSW existing{};
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    if (::GetClassInfoW(instance, className.c_str(), &existing))
         return true;
-    WNDCLASSA windowClass{};
+    WNDCLASSW windowClass{};
     windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = ::DefWindowProcA;
+    windowClass.lpfnWndProc = ::DefWindowProcW;
     windowClass.hInstance = instance;
     windowClass.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
     windowClass.hIcon = ::LoadIcon(nullptr, IDI_APPLICATION);
-    windowClass.lpszClassName = name.c_str();
-    return ::RegisterClassA(&windowClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    windowClass.lpszClassName = className.c_str();
+    return ::RegisterClassW(&windowClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 } // namespace
@@ -183,7 +184,7 @@ HFONT formFont(bool bold) {
     if (!font)
         font = ::CreateFontW(-11, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                             L"MS Sans Serif");
+                             L"MS Shell Dlg 2");
     return font;
 }
 
@@ -195,9 +196,9 @@ Win32Window::Win32Window(Form& form) : form_(form) {
     // that is not its own and leaves it to the default handling.
     hwnd_ = ::CreateWindowExW(0, wideOf(form_.ClassName).c_str(), wideOf(platform::toUtf8(form_.Caption)).c_str(),
                               formStyle, CW_USEDEFAULT, CW_USEDEFAULT, rc.right - rc.left, rc.bottom - rc.top,
-                              nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+                              nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (hwnd_) {
-        ::SetPropA(hwnd_, windowProperty, this);
+        ::SetPropW(hwnd_, windowProperty, this);
         ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
     }
     allWindows().push_back(this);
@@ -206,7 +207,7 @@ Win32Window::Win32Window(Form& form) : form_(form) {
 Win32Window::~Win32Window() {
     allWindows().erase(std::remove(allWindows().begin(), allWindows().end(), this), allWindows().end());
     if (hwnd_) {
-        ::RemovePropA(hwnd_, windowProperty);
+        ::RemovePropW(hwnd_, windowProperty);
         ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(::DefWindowProcW));
         ::DestroyWindow(hwnd_);
     }
@@ -350,7 +351,7 @@ void Win32Window::syncAll() {
 }
 
 LRESULT CALLBACK Win32Window::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* window = static_cast<Win32Window*>(::GetPropA(hwnd, windowProperty));
+    auto* window = static_cast<Win32Window*>(::GetPropW(hwnd, windowProperty));
     if (!window)
         return ::DefWindowProcW(hwnd, msg, wParam, lParam);
     return window->handle(msg, wParam, lParam);
@@ -358,29 +359,32 @@ LRESULT CALLBACK Win32Window::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 namespace {
 
+struct EndpointSearch {
+    HWND formWindow;
+    wchar_t className[256];
+    HWND found;
+};
+
+// EnumThreadWindows calls back with the system's calling convention, which a lambda lacks on
+// 32-bit Windows.
+BOOL CALLBACK findEndpoint(HWND hwnd, LPARAM data) {
+    auto* s = reinterpret_cast<EndpointSearch*>(data);
+    wchar_t name[256] = {};
+    if (hwnd == s->formWindow || Win32Window::formOf(hwnd) || !::GetClassNameW(hwnd, name, 256) ||
+        std::wstring_view(name) != s->className)
+        return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
 // The other window of this thread with the form window's class and caption: the one that
 // receives a second start's hand-off. A second start may find either window, so the form's
 // window passes the program's own messages on to it.
 HWND endpointBeside(HWND formWindow) {
-    struct Search {
-        HWND formWindow;
-        char className[256];
-        HWND found;
-    } search{formWindow, {}, nullptr};
-    if (!::GetClassNameA(formWindow, search.className, sizeof search.className))
+    EndpointSearch search{formWindow, {}, nullptr};
+    if (!::GetClassNameW(formWindow, search.className, 256))
         return nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char name[256] = {};
-            if (hwnd == s->formWindow || Win32Window::formOf(hwnd) ||
-                !::GetClassNameA(hwnd, name, sizeof name) || std::string_view(name) != s->className)
-                return TRUE;
-            s->found = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ::EnumThreadWindows(::GetCurrentThreadId(), findEndpoint, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -441,7 +445,7 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (msg >= WM_USER)
         if (HWND endpoint = endpointBeside(hwnd_))
-            return ::SendMessageA(endpoint, msg, wParam, lParam);
+            return ::SendMessageW(endpoint, msg, wParam, lParam);
     return ::DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
@@ -478,7 +482,7 @@ HWND Win32Window::childFor(Control& c) {
     }
     int id = firstChildId + int(children_.size());
     HWND child = ::CreateWindowExW(exStyle, windowClass, L"", style, c.Left, c.Top, c.Width, height, hwnd_,
-                                   reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), ::GetModuleHandleA(nullptr),
+                                   reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), ::GetModuleHandleW(nullptr),
                                    nullptr);
     if (child) {
         ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont(false)), FALSE);

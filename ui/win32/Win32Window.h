@@ -17,7 +17,8 @@ namespace ui {
 // UTF-16 of a UTF-8 text, for the system's wide calls (the ANSI code page of the machine
 // need not be 1250).
 std::wstring wideOf(std::string_view utf8);
-// The form font (8 point sans serif), made once.
+// The form font (8 point sans serif), made once: the dialog face of today's Windows, which
+// every Windows and Wine has with a real bold face (older bitmap faces draw no bold there).
 HFONT formFont(bool bold);
 
 class Win32Window : public WindowPeer {
