@@ -1,9 +1,17 @@
 #!/usr/bin/python3
-# Draws the viewer's window pictures (background, button looks, icon) as 24-bit BMP files.
+# Draws the viewer's window pictures (background, button looks, icon) as 24-bit BMP files,
+# and the programs' Windows icon orvana.ico from icon.bmp.
 # Run it after changing the artwork: /usr/bin/python3 assets/make_pictures.py (needs python3-pil).
+# `make_pictures.py --ico` only makes orvana.ico again from icon.bmp (no python3-pil needed).
 import os
+import struct
+import sys
 
-from PIL import Image, ImageDraw, ImageFont
+try:
+    from PIL import Image, ImageDraw, ImageFont
+except ImportError:  # --ico needs none of it
+    Image = ImageDraw = ImageFont = None
+
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FONTS = "/usr/share/fonts/truetype/dejavu"
@@ -194,11 +202,34 @@ def icon():
     return img
 
 
+def write_ico(bmp_path, ico_path):
+    """An icon file of one image: the BMP's pixels with an AND mask that hides nothing."""
+    with open(bmp_path, "rb") as f:
+        bmp = f.read()
+    pixels_at = struct.unpack_from("<I", bmp, 10)[0]
+    header = bytearray(bmp[14:54])
+    width, height = struct.unpack_from("<ii", header, 4)
+    bits = struct.unpack_from("<H", header, 14)[0]
+    row = (width * bits + 31) // 32 * 4
+    pixels = bmp[pixels_at:pixels_at + row * height]
+    mask = bytes((width + 31) // 32 * 4 * height)
+    # In an icon the height counts the colour image and its mask.
+    struct.pack_into("<i", header, 8, height * 2)
+    struct.pack_into("<I", header, 20, len(pixels) + len(mask))
+    image = bytes(header) + pixels + mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, bits, len(image), 6 + 16)
+    with open(ico_path, "wb") as f:
+        f.write(directory + entry + image)
+
+
 def main():
-    bg = background()
-    pictures = {"background": bg, **looks(bg), "icon": icon()}
-    for name, img in pictures.items():
-        img.save(os.path.join(HERE, name + ".bmp"))  # RGB: 24-bit, uncompressed
+    if sys.argv[1:] != ["--ico"]:
+        bg = background()
+        pictures = {"background": bg, **looks(bg), "icon": icon()}
+        for name, img in pictures.items():
+            img.save(os.path.join(HERE, name + ".bmp"))  # RGB: 24-bit, uncompressed
+    write_ico(os.path.join(HERE, "icon.bmp"), os.path.join(HERE, "orvana.ico"))
 
 
 if __name__ == "__main__":
