@@ -4,10 +4,13 @@
 # per run, no display. Wine runs as an ordinary user who owns the prefix (as root it would
 # write read-only files, and the tests of read-only files would prove nothing); run as root,
 # the script makes the user "orvana-wine" when it is missing.
-# Usage: wine-tests.sh <Windows build dir> <source dir>
+# Usage: wine-tests.sh <Windows build dir> <source dir> [<script of tests/wine/> ...]
+#   Named scripts (e.g. locales.sh) run alone, without the test programs.
 set -uo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
+shift 2
+only=("$@")
 user=orvana-wine
 
 work=$(mktemp -d /tmp/orvana-wine-XXXXXX)
@@ -49,7 +52,9 @@ failures=0
 "$run" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 # The driver is chosen when Wine's processes start: the server ends first.
 timeout 60 "$run" wineserver -w || "$run" wineserver -k
-for suite in platform copyengine setup; do
+suites=(platform copyengine setup)
+((${#only[@]} == 0)) || suites=()
+for suite in "${suites[@]}"; do
   exe=$build/tests/test_$suite.exe
   [ -f "$exe" ] || { echo "FAIL: $exe not built"; failures=$((failures + 1)); continue; }
   echo "== test_$suite.exe"
@@ -59,6 +64,9 @@ done
 "$run" wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1
 timeout 60 "$run" wineserver -w || "$run" wineserver -k
 for script in "$source"/tests/wine/*.sh; do
+  if ((${#only[@]})) && [[ " ${only[*]} " != *" $(basename "$script") "* ]]; then
+    continue
+  fi
   echo "== $(basename "$script")"
   WINE_RUN=$run WINE_WORK=$work bash "$script" "$build" "$source" || failures=$((failures + 1))
 done
