@@ -117,32 +117,48 @@ bool KeyExists(RegistryRoot root, const std::string& path) {
 }
 
 // Creates or opens a key and sets one string value; a key that cannot be made gets nothing.
-void SetString(RegistryRoot root, const std::string& path, const std::string& name,
-               const std::string& value) {
+// Whether the value was written.
+bool SetString(RegistryRoot root, const std::string& path, const std::string& name, const std::string& value) {
     auto key = RegistryKey::create(root, path);
     if (!key) {
         ThrowIfUnparsable(key.error());
-        return;
+        return false;
     }
-    ThrowIfUnparsable(key->setString(name, value));
+    std::error_code error = key->setString(name, value);
+    ThrowIfUnparsable(error);
+    return !error;
+}
+
+// The descriptor class below `classes` (a root's "Classes" key); whether every part of it was
+// written.
+bool WriteDescriptorClass(RegistryRoot root, const std::string& classes, const std::string& prefix) {
+    bool written = SetString(root, classes + "\\.kdx", "", "kdxfile");
+    auto kdxfile = RegistryKey::create(root, classes + "\\kdxfile");
+    if (kdxfile) {
+        std::error_code error = kdxfile->setString("", "TavoCD extend file");
+        ThrowIfUnparsable(error);
+        written = written && !error;
+        // 0x00010000 little-endian: opening a file of this type counts as safe.
+        error = kdxfile->setBinary("EditFlags", {0x00, 0x00, 0x01, 0x00});
+        ThrowIfUnparsable(error);
+        written = written && !error;
+    } else {
+        ThrowIfUnparsable(kdxfile.error());
+        written = false;
+    }
+    return SetString(root, classes + "\\kdxfile\\Shell\\open\\command", "", prefix + "data\\orv32.exe %1") &&
+           written;
 }
 
 // Block 3: the 32-bit Internet Explorer and the Windows shell. The test looks under
-// HKEY_CURRENT_USER although the entries go to HKEY_LOCAL_MACHINE.
+// HKEY_CURRENT_USER although the entries go to HKEY_LOCAL_MACHINE. A standard user of today's
+// Windows may not write the machine's classes: then the same class goes to the user's own,
+// which the shell and the browsers read as well.
 void RegisterExplorerRegistry(const std::string& prefix) {
     if (!KeyExists(RegistryRoot::CurrentUser, "SOFTWARE\\Microsoft\\Internet Explorer"))
         return;
-    const RegistryRoot hklm = RegistryRoot::LocalMachine;
-    SetString(hklm, "SOFTWARE\\Classes\\.kdx", "", "kdxfile");
-    auto kdxfile = RegistryKey::create(hklm, "SOFTWARE\\Classes\\kdxfile");
-    if (kdxfile) {
-        ThrowIfUnparsable(kdxfile->setString("", "TavoCD extend file"));
-        // 0x00010000 little-endian: opening a file of this type counts as safe.
-        ThrowIfUnparsable(kdxfile->setBinary("EditFlags", {0x00, 0x00, 0x01, 0x00}));
-    } else {
-        ThrowIfUnparsable(kdxfile.error());
-    }
-    SetString(hklm, "SOFTWARE\\Classes\\kdxfile\\Shell\\open\\command", "", prefix + "data\\orv32.exe %1");
+    if (!WriteDescriptorClass(RegistryRoot::LocalMachine, "SOFTWARE\\Classes", prefix))
+        WriteDescriptorClass(RegistryRoot::CurrentUser, "Software\\Classes", prefix);
 }
 
 // The text of a string value as the registry reads it: up to its terminating zero, "" for a

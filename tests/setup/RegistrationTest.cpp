@@ -307,6 +307,37 @@ TEST_F(Registration, UnparsableHiveShowsTheMessageAndStaysUntouched) {
     EXPECT_EQ(registryList(), (std::map<int, std::string>{{0, Mime}}));
 }
 
+// A user who may not write the machine's classes gets the same class in the user's own; a
+// machine that takes the class leaves the user's classes alone.
+TEST_F(Registration, MachineClassesRefusedGoToTheUsersClasses) {
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "machine writes refused" : "machine writes allowed");
+        fs::remove(machine.machine() / "hkcu.reg");
+        fs::remove(machine.machine() / "hklm.reg");
+        addUserKey("SOFTWARE\\Microsoft\\Internet Explorer");
+        refuseMachineWrites(refused);
+        run();
+        refuseMachineWrites(false);
+        EXPECT_TRUE(shown.empty());
+        const RegistryRoot classRoot = refused ? RegistryRoot::CurrentUser : RegistryRoot::LocalMachine;
+        const std::string classes = refused ? "Software\\Classes\\" : "SOFTWARE\\Classes\\";
+        auto suffix = RegistryKey::open(classRoot, classes + ".kdx");
+        ASSERT_TRUE(suffix);
+        EXPECT_EQ(*suffix->readString(""), "kdxfile");
+        auto kdxfile = RegistryKey::open(classRoot, classes + "kdxfile");
+        ASSERT_TRUE(kdxfile);
+        EXPECT_EQ(*kdxfile->readString(""), "TavoCD extend file");
+        EXPECT_EQ(kdxfile->readValue("EditFlags")->data, std::string("\0\0\1\0", 4));
+        auto command = RegistryKey::open(classRoot, classes + "kdxfile\\Shell\\open\\command");
+        ASSERT_TRUE(command);
+        EXPECT_EQ(*command->readString(""), "E:\\data\\orv32.exe %1");
+        if (refused)
+            EXPECT_FALSE(fs::exists(machine.machine() / "hklm.reg"));
+        else
+            EXPECT_FALSE(RegistryKey::exists(RegistryRoot::CurrentUser, "Software\\Classes\\.kdx"));
+    }
+}
+
 TEST_F(Registration, RegistryTypeWithoutDataReadsAsEmptyAndIsNoError) {
     for (const char* data : {"hex:", "hex(0):"}) {
         SCOPED_TRACE(data);

@@ -1,6 +1,9 @@
 // The browser registration on the Windows build, run under Wine: the entries land in the
-// machine's own INI files and registry, and a second run adds no second list entry.
+// machine's own INI files and registry, and a second run adds no second list entry; a
+// standard user's class goes to the user's classes.
 #include "setup/Registration.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,29 @@ TEST(RegistrationWindows, EntriesLandInTheMachinesFilesAndRegistryOnce) {
         EXPECT_FALSE(viewers->valueExists("TYPE1"));
         EXPECT_EQ(*viewers->readString("text/x-orvana"), "E:\\cd\\data\\orv32.exe");
     }
+}
+
+// Wine grants every right: the refusal a standard user meets on Windows is asked of the layer.
+TEST(RegistrationWindows, RefusedMachineClassesGoToTheUsersClasses) {
+    WinTempFolder windows;
+    ASSERT_TRUE(RegistryKey::create(RegistryRoot::CurrentUser, "SOFTWARE\\Microsoft\\Internet Explorer"));
+    refuseMachineWrites(true);
+    EXPECT_FALSE(RegistryKey::create(RegistryRoot::LocalMachine, "SOFTWARE\\Classes\\orvana-refused"));
+    RegisterDescriptorType("E", "\\", windows.path());
+    refuseMachineWrites(false);
+    auto command = RegistryKey::open(RegistryRoot::CurrentUser, "Software\\Classes\\kdxfile\\Shell\\open\\command");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(*command->readString(""), "E:\\data\\orv32.exe %1");
+    auto suffix = RegistryKey::open(RegistryRoot::CurrentUser, "Software\\Classes\\.kdx");
+    ASSERT_TRUE(suffix);
+    EXPECT_EQ(*suffix->readString(""), "kdxfile");
+    auto kdxfile = RegistryKey::open(RegistryRoot::CurrentUser, "Software\\Classes\\kdxfile");
+    ASSERT_TRUE(kdxfile);
+    EXPECT_EQ(kdxfile->readValue("EditFlags")->data, std::string("\0\0\1\0", 4));
+    EXPECT_FALSE(RegistryKey::exists(RegistryRoot::LocalMachine, "SOFTWARE\\Classes\\orvana-refused"));
+    // The scripts that follow on this machine expect no class of the user.
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\kdxfile");
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\.kdx");
 }
 
 } // namespace
