@@ -9,8 +9,9 @@ packages=(g++ cmake make libgtest-dev libgmock-dev libfltk1.3-dev fluid xvfb xdo
           xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl file libglib2.0-bin
           # system calls per copied file, for the benchmark
           strace
-          # the Windows build and its tests under Wine
-          g++-mingw-w64-x86-64-posix googletest wine wine64
+          # the Windows build (64 and 32 bits) and its tests under Wine, with Wine's own fonts
+          # (the dialog face the forms use)
+          g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 fonts-wine
           # the Czech locale the viewer runs in under Wine (made by the tests and the demo)
           locales)
 missing=()

@@ -20,6 +20,17 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build-fuzz -j "$jobs" --target fuzz
 bash scripts/fuzz.sh build-fuzz 4
 
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-win -j "$jobs"
+# Both Windows builds; their tests run under each Wine this machine has: Debian's 64-bit Wine
+# always, the 32-bit one (wine32:i386, not installed by install-deps.sh) when it is there.
+for config in build-win:x86_64 build-win32:i686; do
+  dir=${config%%:*}
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-${config##*:}.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$dir" -j "$jobs"
+done
 bash scripts/wine-tests.sh build-win .
+if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+  bash scripts/wine-tests.sh build-win32 .
+else
+  echo "32-bit Wine (wine32:i386) not installed: the tests of build-win32 are left out"
+fi
