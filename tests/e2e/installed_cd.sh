@@ -20,7 +20,7 @@ if [[ ${3:-} == --user ]]; then
   export PATH=$prefix/bin:$PATH
   export XDG_RUNTIME_DIR=$work/user/run
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  source "$source/scripts/xvfb.sh"
+  source "$work/scripts/xvfb.sh"
   start_xvfb "$work/user" || { echo "FAIL: Xvfb did not start"; exit 1; }
   trap 'kill "$xvfb" 2>/dev/null; wait 2>/dev/null' EXIT
 
@@ -138,14 +138,18 @@ if cmp -s "$work/dotdot.iso" "$work/slash.iso"; then
   exit 1
 fi
 
-mkdir -p "$work/user"
+mkdir -p "$work/user" "$work/scripts"
+# The source tree may lie where the user cannot read (a clone in root's home): the user's part
+# runs from copies.
+cp "$0" "$work/scripts/installed_cd.sh"
+cp "$source/scripts/xvfb.sh" "$work/scripts/xvfb.sh"
 user_env=(env -i PATH="$PATH" LANG=C.UTF-8 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
           INSTALLED_SHOT="${INSTALLED_SHOT:-}")
 if [ "$(id -u)" = 0 ]; then
   # Root runs the user's part as nobody: no user is made, nothing of the system changes.
   chown -R 65534:65534 "$work/user"
-  setpriv --reuid=65534 --regid=65534 --clear-groups "${user_env[@]}" HOME=/nonexistent \
-    bash "$0" "$build" "$source" --user "$work"
+  (cd "$work" && setpriv --reuid=65534 --regid=65534 --clear-groups "${user_env[@]}" HOME=/nonexistent \
+    bash "$work/scripts/installed_cd.sh" "$work" "$work" --user "$work")
 else
-  "${user_env[@]}" HOME="$HOME" bash "$0" "$build" "$source" --user "$work"
+  "${user_env[@]}" HOME="$HOME" bash "$work/scripts/installed_cd.sh" "$work" "$work" --user "$work"
 fi
