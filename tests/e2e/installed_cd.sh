@@ -79,7 +79,7 @@ if [[ ${3:-} == --user ]]; then
   [ -f "$HOME/.cache/orvana/cd/"joliet-*/demo/data/Přečti.txt ] || fail "Joliet name with Czech letters lost"
   run_case level1 "$work/level1.iso" ITEMS
   # The same image again is not unpacked again.
-  orvcd --no-setup "$work/level1.iso" </dev/null 2>&1 | grep -q '^Image unpacked before into ' ||
+  orvcd --no-setup "$work/level1.iso" </dev/null 2>&1 | grep -q '^Image already unpacked in ' ||
     fail "the image was unpacked a second time"
 
   # Bad images: a clear message, status 1, nothing in the cache folder, nothing set up.

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
             std::cerr << "orvcd: " << cdFolder << ": " << unpacked.error << "\n";
             return 1;
         }
-        std::cout << (unpacked.unpacked ? "Image unpacked into " : "Image unpacked before into ")
+        std::cout << (unpacked.unpacked ? "Image unpacked into " : "Image already unpacked in ")
                   << unpacked.folder << "\n";
         cdFolder = unpacked.folder;
     }
