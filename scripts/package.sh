@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package orvana_<version>_<arch>.deb in a build folder (default build-deb,
-# a release build without tests) and checks it with lintian: errors fail, warnings are shown.
+# a build without tests, stripped in the package) and checks it with lintian: errors fail, warnings are shown.
 # With --check (as root) it also installs the package with apt, tries the installed programs
 # and removes it again; a machine that has the package installed already is left alone.
 # Usage: package.sh [<build dir>] [--check]
@@ -16,7 +16,7 @@ for arg in "$@"; do
   esac
 done
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVANA_TESTS=OFF >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANA_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" >/dev/null
 rm -f "$build"/orvana_*.deb
