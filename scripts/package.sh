@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package orvana_<version>_<arch>.deb in a build folder (default build-deb,
-# a build without tests, stripped in the package) and checks it with lintian: errors fail, warnings are shown.
+# a build without tests; the package holds the programs stripped) and checks it with lintian:
+# errors fail, warnings are shown.
 # With --check (as root) it also installs the package with apt, tries the installed programs
 # and removes it again; a machine that has the package installed already is left alone.
 # Usage: package.sh [<build dir>] [--check]
