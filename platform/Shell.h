@@ -18,6 +18,15 @@ enum class ShowWindow { Normal, Maximized };
 int shellOpen(std::string_view file, std::string_view parameters, std::string_view directory,
               ShowWindow show = ShowWindow::Normal);
 
+// Whether `file` (a Windows path) is a program that this system starts by itself: on Linux a
+// file with an execute bit and an ELF header or a "#!" line (a Windows program is not one);
+// on Windows an existing file.
+bool startsNatively(std::string_view file);
+
+// Windows path of the first program called `name` in the folders of the PATH, as a shell
+// would find it; "" when there is none.
+std::string findProgramOnPath(std::string_view name);
+
 // One line for the user on what to do when shellOpen of `file` gave `result` (a failure):
 // which program was tried and how to choose another. Empty when there is nothing to add.
 std::string shellOpenAdvice(std::string_view file, int result);

@@ -1,6 +1,8 @@
 // Windows path rules: extension, name and folder parts, drive letters, command-line splitting.
 #include "platform/WinPath.h"
 
+#include "platform/CodePage.h"
+
 namespace platform::winpath {
 namespace {
 
@@ -63,6 +65,12 @@ std::string normaliseRoot(std::string_view root) {
     if (out.front() != '\\')
         out.insert(out.begin(), '\\');
     return out;
+}
+
+bool liesInside(std::string_view path, std::string_view folder) {
+    const std::string inside = upperCase(includeTrailingBackslash(path));
+    const std::string outer = upperCase(includeTrailingBackslash(folder));
+    return inside.starts_with(outer);
 }
 
 // The rules of the usual Windows start-up code: blanks outside quotes separate arguments;

@@ -20,6 +20,11 @@ std::string excludeTrailingBackslash(std::string_view path);
 char driveOf(std::string_view path);
 // "\" appended when missing, then "\" put in front when missing; "" becomes "\".
 std::string normaliseRoot(std::string_view root);
+
+// Whether `path` is `folder` or lies below it, without regard to letter case (code page
+// 1250). The folder is taken with its trailing "\" whether or not it is given, so E:\data
+// does not lie inside E:\da.
+bool liesInside(std::string_view path, std::string_view folder);
 // A Windows parameter text split into arguments by the Windows command-line rules
 // (blanks separate, double quotes group, backslashes before a quote escape it).
 std::vector<std::string> splitCommandLine(std::string_view text);

@@ -13,7 +13,9 @@ packages=(g++ cmake make libgtest-dev libgmock-dev libfltk1.3-dev fluid xvfb xdo
           # (the dialog face the forms use)
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 fonts-wine
           # the Czech locale the viewer runs in under Wine (made by the tests and the demo)
-          locales)
+          locales
+          # orvcd unpacks CD images; the tests make images; the Debian package and its check
+          libarchive-dev xorriso genisoimage dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (plain, and with the address and
-# undefined-behaviour sanitizers) and runs every test in both builds; then builds the fuzz
+# undefined-behaviour sanitizers) and runs every test in both builds; builds the Debian
+# package and checks that it installs and removes cleanly; then builds the fuzz
 # targets with clang and runs each a few seconds, so that a new parser fault fails here too;
 # then builds the Windows programs with MinGW-w64 and runs their tests under Wine.
 set -euo pipefail
@@ -14,6 +15,8 @@ for config in build:OFF build-asan:ON; do
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" </dev/null)
 done
+# The Debian package from the plain build: lintian, then installed and removed with apt.
+bash scripts/package.sh build --check
 # The parsers of outside input, fuzzed briefly; scripts/fuzz.sh runs them longer on request.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANA_FUZZ=ON -DORVANA_TESTS=OFF >/dev/null

@@ -29,6 +29,8 @@ const std::string ApplicationTitle = "Tavo CD Setup";
 constexpr uint64_t FaultyClassesSize = 1051667;
 // The setup program lies in a folder such as "data\" right below the content root.
 constexpr size_t ProgramFolderLength = 5;
+// The viewer as it is installed on the machine, beside the setup program or on the PATH.
+constexpr const char* InstalledViewerName = "orvana";
 // The folder beside classes.zip where the new library is put together before it replaces
 // the old one.
 constexpr const char* StagingFolderName = "classes.new";
@@ -51,7 +53,7 @@ void MissingLocationAdvice() {
 }
 
 // Desktops that keep file types apart from the browsers' settings learn the type too, with
-// the same viewer on the CD as handler. A failure is ignored, as the registry writes are.
+// the viewer that runs here as handler. A failure is ignored, as the registry writes are.
 void DeclareToDesktop(const std::string& drive, const std::string& root) {
     platform::DesktopFileType type;
     type.mimeType = "text/x-orvana";
@@ -59,7 +61,7 @@ void DeclareToDesktop(const std::string& drive, const std::string& root) {
     type.globs = {"*.kdx", "*.KDX"};
     type.handlerId = "orvana-cd";
     type.handlerName = "Tavo Orvana";
-    type.handlerProgram = drive + ":" + root + "data\\orv32.exe";
+    type.handlerProgram = DesktopViewer(drive + ":" + root, platform::programFolder());
     (void)platform::declareDesktopFileType(type);
 }
 
@@ -83,7 +85,7 @@ int RunSetup() {
     RegisterDescriptorType(drive, root, windowsDir);
     DeclareToDesktop(drive, root);
 
-    const std::string contentRoot = ContentRoot(platform::programFolder());
+    const std::string contentRoot = SetupContentRoot(drive + ":" + root, platform::programFolder());
     const int opened = platform::shellOpen("index.htm", "", contentRoot, platform::ShowWindow::Maximized);
     if (opened < 32) {
         Notice("Chyba při spouštění HTML dokumentu.", "Chyba");
@@ -113,6 +115,23 @@ std::string ContentRoot(const std::string& programFolder) {
     if (programFolder.size() < ProgramFolderLength + 3)
         return programFolder.substr(0, 3);
     return programFolder.substr(0, programFolder.size() - ProgramFolderLength);
+}
+
+std::string SetupContentRoot(const std::string& cdLocation, const std::string& programFolder) {
+    if (platform::winpath::liesInside(programFolder, cdLocation))
+        return ContentRoot(programFolder);
+    return platform::winpath::includeTrailingBackslash(cdLocation);
+}
+
+std::string DesktopViewer(const std::string& cdLocation, const std::string& programFolder) {
+    const std::string cdViewer = platform::winpath::includeTrailingBackslash(cdLocation) + "data\\orv32.exe";
+    if (platform::startsNatively(cdViewer))
+        return cdViewer;
+    if (const std::string beside = programFolder + InstalledViewerName; platform::startsNatively(beside))
+        return beside;
+    if (std::string onPath = platform::findProgramOnPath(InstalledViewerName); !onPath.empty())
+        return onPath;
+    return cdViewer;  // nothing better to name; the desktop entry then names the CD's program
 }
 
 void CheckClassesZip(const std::string& contentRoot, const std::string& windowsDir) {

@@ -14,6 +14,17 @@ int OrvsetMain(int argc, char** argv);
 // a four-letter one. Never less than the drive's root folder.
 std::string ContentRoot(const std::string& programFolder);
 
+// The content root the setup works with: where the setup program lies inside the CD
+// location cdLocation (Drive + ":" + Root), ContentRoot of its own folder, as on the CD;
+// otherwise, for a setup installed on the machine, the CD location itself.
+std::string SetupContentRoot(const std::string& cdLocation, const std::string& programFolder);
+
+// The viewer that the desktop is to start on a descriptor, a Windows path: the CD's
+// data\orv32.exe where this system runs it by itself; otherwise the viewer installed beside
+// the setup program in programFolder, or else the one on the PATH. The CD's viewer when
+// there is none of them.
+std::string DesktopViewer(const std::string& cdLocation, const std::string& programFolder);
+
 // Offers to replace W + "JAVA\CLASSES\classes.zip" when it has the size of the faulty
 // version, by the copy in contentRoot + "servis\java\". Raises what the file access and the
 // copy raise.

@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "platform/Program.h"
 #include "platform/WinPath.h"
 #include "platform/WindowMessages.h"
@@ -178,7 +179,18 @@ void SetProgramFolder(const std::string& windowsFolder) {
     programFolderOverride() = windowsFolder.empty() ? "" : platform::winpath::includeTrailingBackslash(windowsFolder);
 }
 
-std::string MainCdIniPath() { return ProgramFolder() + "test\\maincd.ini"; }
+std::string MainCdIniPath() {
+    // The CD location as the loading reads it: Drive and Root with their defaults.
+    const std::string drive = platform::getProfileString("Orvana", "Drive", "D", 127);
+    const std::string cdContent =
+        drive + ":" + platform::winpath::normaliseRoot(platform::getProfileString("Orvana", "Root", "\\", 127));
+    const std::string folder = ProgramFolder();
+    if (platform::winpath::liesInside(folder, cdContent))
+        return folder + "test\\maincd.ini";
+    // A viewer installed on the machine serves a CD that carries its own viewer folder; the
+    // CD's proposal lies there. The path finds its names on the CD whatever their case.
+    return cdContent + "data\\test\\maincd.ini";
+}
 
 int OrvanaMain(int argc, char** argv) {
     // The first argument is the path, as the OS has split the command line.

@@ -16,5 +16,7 @@ bool IsDescriptorPath(const std::string& path);
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& windowsFolder);
 
-// The CD's INI file of proposed targets: "test\maincd.ini" in the program's folder.
+// The CD's INI file of proposed targets: "test\maincd.ini" in the program's folder when
+// that lies inside the CD location (Drive + ":" + Root of WIN.INI); otherwise, for a viewer
+// installed on the machine, "data\test\maincd.ini" below the CD content root.
 std::string MainCdIniPath();

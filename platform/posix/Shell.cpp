@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -149,6 +150,20 @@ int shellOpen(std::string_view file, std::string_view parameters, std::string_vi
     for (const std::string& arg : winpath::splitCommandLine(parameters))
         args.push_back(toUtf8(arg));
     return spawnDetached(args, workFolder) ? kStarted : kNoAssociation;
+}
+
+bool startsNatively(std::string_view file) {
+    std::optional<std::string> path = toLinuxPath(file);
+    struct stat st {};
+    return path && ::stat(path->c_str(), &st) == 0 && isNativeProgram(*path, st);
+}
+
+std::string findProgramOnPath(std::string_view name) {
+    // A name with a separator would be a path, not a program to look for.
+    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos)
+        return {};
+    std::string found = posix::findProgram(toUtf8(name));
+    return found.empty() ? found : toWindowsPath(found);
 }
 
 std::string shellOpenAdvice(std::string_view file, int result) {

@@ -21,6 +21,17 @@ int shellOpen(std::string_view file, std::string_view parameters, std::string_vi
     return static_cast<int>(reinterpret_cast<INT_PTR>(result));
 }
 
+bool startsNatively(std::string_view file) {
+    const DWORD attributes = ::GetFileAttributesA(std::string(file).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string findProgramOnPath(std::string_view name) {
+    char found[MAX_PATH];
+    const DWORD n = ::SearchPathA(nullptr, std::string(name).c_str(), ".exe", MAX_PATH, found, nullptr);
+    return n > 0 && n < MAX_PATH ? std::string(found, n) : std::string();
+}
+
 // The system's file associations decide what opens a file; there is no program of ours to name.
 std::string shellOpenAdvice(std::string_view, int) { return ""; }
 

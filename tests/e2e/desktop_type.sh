@@ -47,7 +47,7 @@ new_case() {
   printf '#!/bin/sh\n{ pwd -P; printf "%%s\\n" "$@"; } >"$(dirname "$0")/../ran"\n' >"$cd_root/zapis/zapis.sh"
   chmod +x "$cd_root/zapis/zapis.sh"
   printf '[install]\r\nsrc=zapis\r\nalone=1\r\n3r=zapis.sh\r\n95r=zapis.sh\r\nparam=-ihned\r\n' >"$cd_root/items/zapis.kdx"
-  "$build/platform/orvcd" "$cd_root" >/dev/null || fail "orvcd failed"
+  "$build/platform/orvcd" --no-setup "$cd_root" >/dev/null || fail "orvcd failed"
   # The start page opens with a stand-in, never a browser of the machine.
   printf '#!/bin/sh\nexit 0\n' >"$dir/open.sh"
   chmod +x "$dir/open.sh"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The programs as files: the viewer on a laid-out CD needs no FLTK library at run time;
 # --help and --version answer, exit 0 and touch nothing; `cmake --install` puts the programs,
-# the manual pages and the desktop files below the prefix it is given and nowhere else.
+# the (compressed) manual pages and the desktop files below the prefix it is given and nowhere else.
 # Usage: programs.sh <build dir> <source dir>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -41,9 +41,9 @@ done
 prefix=$work/prefix
 manifest=$build/install_manifest.txt
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "install: $(cat "$work/install.log")"
-for file in bin/orvana bin/orvset bin/orvcd share/man/man1/orvana.1 share/man/man1/orvset.1 \
-            share/man/man1/orvcd.1 share/mime/packages/orvana.xml share/applications/orvana.desktop \
-            share/icons/hicolor/32x32/apps/orvana.png; do
+for file in bin/orvana bin/orvset bin/orvcd share/man/man1/orvana.1.gz share/man/man1/orvset.1.gz \
+            share/man/man1/orvcd.1.gz share/mime/packages/orvana.xml share/applications/orvana.desktop \
+            share/icons/hicolor/32x32/apps/orvana.png share/doc/orvana/copyright; do
   [ -s "$prefix/$file" ] || fail "not installed: $file"
 done
 while read -r installed; do

@@ -53,6 +53,24 @@ TEST(WinPath, NormaliseRootGivesOneLeadingAndOneTrailingBackslash) {
     }
 }
 
+TEST(WinPath, LiesInsideComparesWholeFoldersWithoutCase) {
+    struct Case { const char* path; const char* folder; bool inside; };
+    const Case cases[] = {
+        {"E:\\data\\", "E:\\", true},
+        {"e:\\DATA\\", "E:\\Data", true},          // case and a trailing backslash do not matter
+        {"E:\\tavo\\data\\", "E:\\tavo\\", true},
+        {"E:\\tavo", "E:\\tavo\\", true},              // the folder itself
+        {"E:\\tavo2\\data\\", "E:\\tavo\\", false},  // a longer name is another folder
+        {"E:\\data\\", "E:\\tavo\\", false},
+        {"Z:\\usr\\bin\\", "E:\\", false},
+        {"\xc8\\Data\\", "\xe8\\", true},            // Č and č (code page 1250)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " in " + c.folder);
+        EXPECT_EQ(liesInside(c.path, c.folder), c.inside);
+    }
+}
+
 TEST(WinPath, CommandLineFollowsTheWindowsArgumentRules) {
     using Args = std::vector<std::string>;
     struct Case { const char* text; Args args; };

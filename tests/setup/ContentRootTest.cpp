@@ -26,4 +26,26 @@ TEST(ContentRoot, CutsFiveCharactersButNeverIntoTheDriveRoot) {
     }
 }
 
+// A setup program installed on the machine takes the content root from the CD location; one
+// inside the CD location cuts its own folder, as on the CD.
+TEST(ContentRoot, InstalledSetupTakesTheCdLocation) {
+    struct Case {
+        const char* location;
+        const char* folder;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"E:\\", "E:\\data\\", "E:\\"},
+        {"E:\\tavo\\", "E:\\TAVO\\DATA\\", "E:\\TAVO\\"},
+        {"E:\\", "Z:\\usr\\bin\\", "E:\\"},
+        {"E:\\tavo\\", "Z:\\opt\\tavo\\bin\\", "E:\\tavo\\"},
+        {"E:\\tavo\\", "E:\\jinde\\", "E:\\tavo\\"},  // on the drive, outside the content
+        {"E:\\tavo", "Z:\\usr\\bin\\", "E:\\tavo\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " with " + c.location);
+        EXPECT_EQ(SetupContentRoot(c.location, c.folder), c.root);
+    }
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/Machine.h"
 #include "platform/posix/MachineFolder.h"
 #include "platform/MessageBox.h"
+#include "support/EnvVar.h"
 #include "support/TempMachine.h"
 
 // Replacing the faulty Java library: the old one stays whole until a complete new one is in.
@@ -120,6 +121,53 @@ TEST_F(ClassesZip, NothingIsWrittenThroughAStagingNameThatIsTaken) {
     EXPECT_THROW(replace(), Exception);
     EXPECT_EQ(readFile(classes / "classes.zip"), "old library");
     EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// The desktop's handler is a viewer that runs here: the CD's own when it is a Linux program,
+// else the installed one beside the setup program, else the one on the PATH.
+TEST(DesktopViewer, NamesAViewerThatRunsHere) {
+    TempMachine machine;
+    fs::path cd = machine.addDrive('e');
+    fs::path beside = machine.root() / "bin";
+    fs::path onPath = machine.root() / "path";
+    const std::string elf = std::string("\x7f" "ELF") + std::string(60, '\0');
+    auto program = [](const fs::path& file, const std::string& bytes, bool executable = true) {
+        fs::remove(file);
+        TempMachine::writeFile(file, bytes);
+        fs::permissions(file, executable ? fs::perms(0755) : fs::perms(0644));
+    };
+    testsupport::EnvVar path("PATH", onPath.string());
+    const std::string besideFolder = platform::toWindowsPath(beside.string()) + "\\";
+    struct Case {
+        const char* what;
+        std::string cdViewer;  // bytes of data/orv32.exe; empty: none
+        bool cdExecutable;
+        bool installedBeside, installedOnPath;
+        std::string expected;
+    } cases[] = {
+        {"CD with a Linux viewer", elf, true, true, true, "E:\\data\\orv32.exe"},
+        {"CD with a script viewer", "#!/bin/sh\n", true, true, true, "E:\\data\\orv32.exe"},
+        {"CD with a Windows viewer", "MZ\x90\0", true, true, true, besideFolder + "orvana"},
+        {"Linux viewer without execute bit", elf, false, true, false, besideFolder + "orvana"},
+        {"CD without a viewer", "", false, true, false, besideFolder + "orvana"},
+        {"only on the PATH", "MZ", false, false, true, platform::toWindowsPath((onPath / "orvana").string())},
+        {"nothing runs here", "MZ", false, false, false, "E:\\data\\orv32.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(cd / "data");
+        fs::remove_all(beside);
+        fs::remove_all(onPath);
+        fs::create_directories(beside);
+        fs::create_directories(onPath);
+        if (!c.cdViewer.empty())
+            program(cd / "data" / "orv32.exe", c.cdViewer, c.cdExecutable);
+        if (c.installedBeside)
+            program(beside / "orvana", elf);
+        if (c.installedOnPath)
+            program(onPath / "orvana", "#!/bin/sh\n");
+        EXPECT_EQ(DesktopViewer("E:\\", besideFolder), c.expected);
+    }
 }
 
 } // namespace

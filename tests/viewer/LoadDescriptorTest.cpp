@@ -173,6 +173,37 @@ TEST_F(LoadDescriptor, TakesTheCdTargetBaseOnlyInPlaceOfAnEmptyOrTavoPath) {
     }
 }
 
+// A viewer installed on the machine, outside the CD location, reads the proposal of the
+// CD's own viewer folder, whatever case the CD gives its names; on the CD it reads the one
+// beside itself. A maincd.ini beside an installed viewer is not the CD's.
+TEST_F(LoadDescriptor, InstalledViewerTakesTheTargetBaseFromTheCdsViewerFolder) {
+    write("demo/a.txt", "x");
+    write("tavo/demo/a.txt", "x");
+    write("DATA/TEST/MAINCD.INI", "[ORV]\r\npath=C:\\CD\r\n");
+    write("tavo/data/test/maincd.ini", "[ORV]\r\npath=C:\\TAVO_CD\r\n");
+    write("jinde/test/maincd.ini", "[ORV]\r\npath=C:\\JINDE\r\n");
+    testsupport::TempMachine::writeFile(driveC / "bin" / "test" / "maincd.ini", "[ORV]\r\npath=C:\\BIN\r\n");
+    struct Case {
+        const char* programFolder;
+        const char* root;
+        const char* label2;
+    } cases[] = {
+        {"C:\\bin\\", "\\", "C:\\CD\\Demo"},              // installed: the CD's DATA\TEST
+        {"C:\\bin\\", "tavo", "C:\\TAVO_CD\\Demo"},         // below the CD content root
+        {"E:\\jinde\\", "tavo", "C:\\TAVO_CD\\Demo"},       // on the drive, outside the content
+        {"E:\\DATA\\", "\\", "C:\\CD\\Demo"},             // on the CD: beside itself
+        {"e:\\jinde\\", "\\", "C:\\JINDE\\Demo"},         // anywhere inside the content
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.programFolder) + " root " + c.root);
+        writeWinIni("Drive=E\n");
+        profile("Root", c.root);
+        SetProgramFolder(c.programFolder);
+        ASSERT_TRUE(load("src=demo\r\ntgt=Demo\r\n"));
+        EXPECT_EQ(Form1->Label2->Caption, c.label2);
+    }
+}
+
 TEST_F(LoadDescriptor, WithoutSourceKeepsTheLinesOfThePreviousItem) {
     profile("Drive", "E");
     profile("path", "C:\\Hry");

@@ -117,7 +117,8 @@ TEST_F(Startup, ProgramFolderIsTheFolderOfTheRunningProgram) {
     auto linuxPath = platform::toLinuxPath(folder);
     ASSERT_TRUE(linuxPath);
     EXPECT_TRUE(fs::equivalent(*linuxPath, fs::read_symlink("/proc/self/exe").parent_path()));
-    EXPECT_EQ(MainCdIniPath(), folder + "test\\maincd.ini");
+    // The test program lies outside the CD location, as an installed viewer does.
+    EXPECT_EQ(MainCdIniPath(), "E:\\data\\test\\maincd.ini");
 }
 
 TEST_F(Startup, WrongArgumentShowsTheNoticeAndEnds) {

@@ -1,6 +1,8 @@
 // orvcd: prepares a machine folder for a CD folder, as the CD's launcher does on Windows: the
 // drive letter becomes a link to the CD folder, and WIN.INI gets the CD location section
-// [Orvana] with Drive, Root and Windows. Other lines of WIN.INI stay as they are.
+// [Orvana] with Drive, Root and Windows. Other lines of WIN.INI stay as they are. Then it
+// runs the setup program installed on the machine. A CD image is unpacked into the user's
+// cache folder first and serves as the CD folder.
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -8,23 +10,69 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+#include "CdImage.h"
 
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
 #include "platform/posix/MachineFolder.h"
+#include "platform/posix/ProgramSearch.h"
 #include "platform/Profile.h"
+
+extern char** environ;
 
 namespace {
 
 const char* const kUsage =
-    "Usage: orvcd [--drive LETTER] [--root FOLDER] [--windows 32|16] CD-FOLDER\n"
+    "Usage: orvcd [--drive LETTER] [--root FOLDER] [--windows 32|16] [--no-setup] CD-FOLDER|IMAGE.iso\n"
     "Prepares the machine folder (ORVANA_PREFIX, default ~/.local/share/orvana) for the CD in\n"
     "CD-FOLDER: drive LETTER (default E) becomes a link to CD-FOLDER, and the section\n"
     "[Orvana] of its WIN.INI gets Drive=LETTER, Root=FOLDER (the folder of the CD content on\n"
     "the drive, default \\) and Windows=32 or 16 (default 32). Other lines of WIN.INI stay.\n"
-    "Then start CD-FOLDER/data/orvset to set up the CD.\n";
+    "Then it runs the setup program orvset installed beside orvcd (or on PATH): it declares\n"
+    "the descriptor type, opens the CD's start page and may ask about the Java library.\n"
+    "--no-setup prepares the machine folder only.\n"
+    "IMAGE.iso, a CD image (ISO 9660, with or without Joliet names), is unpacked once into\n"
+    "~/.cache/orvana/cd (XDG_CACHE_HOME) without root, and that folder serves as CD-FOLDER.\n";
+
+// The setup program installed with orvcd: beside it, else on PATH (as a shell finds it).
+std::string installedSetup() {
+    char self[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string beside(self, static_cast<size_t>(n));
+        beside = beside.substr(0, beside.rfind('/') + 1) + "orvset";
+        if (::access(beside.c_str(), X_OK) == 0)
+            return beside;
+    }
+    return platform::posix::findProgram("orvset");
+}
+
+// Runs the setup program with no arguments, as the user would, and waits for it; its exit
+// status, or 1 when it could not run.
+int runSetup(const std::string& program) {
+    std::cout << "Setup: " << program << std::endl;
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    if (int error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)) {
+        std::cerr << "orvcd: cannot start " << program << ": " << std::strerror(error) << "\n";
+        return 1;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return 1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    std::cerr << "orvcd: " << program << " ended by signal " << WTERMSIG(status) << "\n";
+    return 1;
+}
 
 int usageError(const std::string& message) {
     std::cerr << "orvcd: " << message << "\n" << kUsage;
@@ -35,6 +83,7 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     std::string drive = "E", root = "\\", windows = "32", cdFolder;
+    bool setup = true;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help") {
@@ -44,6 +93,10 @@ int main(int argc, char** argv) {
         if (arg == "--version") {
             std::cout << "orvcd " ORVANA_VERSION "\n";
             return 0;
+        }
+        if (arg == "--no-setup") {
+            setup = false;
+            continue;
         }
         if ((arg == "--drive" || arg == "--root" || arg == "--windows") && i + 1 < argc) {
             std::string value = argv[++i];
@@ -67,6 +120,18 @@ int main(int argc, char** argv) {
         return usageError("--windows takes 32 or 16");
     if (root.find('/') != std::string::npos || root.find_first_of("\r\n") != std::string::npos)
         return usageError("the root is a Windows folder path with \\, such as \\ or \\tavo");
+
+    if (orvcd::isImageFile(cdFolder)) {
+        const std::string cache = orvcd::imageCacheFolder();
+        orvcd::ImageFolder unpacked = orvcd::unpackImage(cdFolder, cache);
+        if (unpacked.folder.empty()) {
+            std::cerr << "orvcd: " << cdFolder << ": " << unpacked.error << "\n";
+            return 1;
+        }
+        std::cout << (unpacked.unpacked ? "Image unpacked into " : "Image already unpacked in ")
+                  << unpacked.folder << "\n";
+        cdFolder = unpacked.folder;
+    }
 
     char real[PATH_MAX];
     struct stat st {};
@@ -110,7 +175,16 @@ int main(int argc, char** argv) {
     }
     std::cout << "Machine folder: " << machine << "\n"
               << "Drive " << drive << ": -> " << real << "\n"
-              << "WIN.INI [Orvana]: Drive=" << drive << ", Root=" << root << ", Windows=" << windows << "\n"
-              << "Next: " << real << "/data/orvset\n";
-    return 0;
+              << "WIN.INI [Orvana]: Drive=" << drive << ", Root=" << root << ", Windows=" << windows << "\n";
+    const std::string setupProgram = installedSetup();
+    if (!setup) {
+        std::cout << "Next: " << (setupProgram.empty() ? "orvset" : setupProgram) << "\n";
+        return 0;
+    }
+    if (setupProgram.empty()) {
+        std::cerr << "orvcd: no orvset beside orvcd or on PATH; install the programs, or run the "
+                     "setup program yourself\n";
+        return 1;
+    }
+    return runSetup(setupProgram);
 }
