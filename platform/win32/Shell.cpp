@@ -22,14 +22,14 @@ int shellOpen(std::string_view file, std::string_view parameters, std::string_vi
 }
 
 bool startsNatively(std::string_view file) {
-    const DWORD attributes = ::GetFileAttributesA(std::string(file).c_str());
+    const DWORD attributes = ::GetFileAttributesW(win32::wide(file).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string findProgramOnPath(std::string_view name) {
-    char found[MAX_PATH];
-    const DWORD n = ::SearchPathA(nullptr, std::string(name).c_str(), ".exe", MAX_PATH, found, nullptr);
-    return n > 0 && n < MAX_PATH ? std::string(found, n) : std::string();
+    wchar_t found[MAX_PATH];
+    const DWORD n = ::SearchPathW(nullptr, win32::wide(name).c_str(), L".exe", MAX_PATH, found, nullptr);
+    return n > 0 && n < MAX_PATH ? win32::narrow(std::wstring_view(found, n)) : std::string();
 }
 
 // The system's file associations decide what opens a file; there is no program of ours to name.
