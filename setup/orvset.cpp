@@ -9,9 +9,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::cout << "Usage: orvset\n"
                      "Sets up the Tavo CD it lies on (in a folder such as data/ below the CD's\n"
-                     "content): declares the descriptor type text/x-orvana (*.kdx) to the\n"
-                     "browsers and the desktop with the viewer data/orv32.exe on the CD as its\n"
-                     "handler, opens the CD's start page index.htm, and offers to replace a\n"
+                     "content): declares the descriptor type (*.kdx) to the browsers and the\n"
+                     "desktop (application/x-orvana) with the viewer data/orv32.exe on the CD\n"
+                     "as its handler, opens the CD's start page index.htm, and offers to replace a\n"
                      "faulty Java class library.\n"
                      "The CD location comes from the [Orvana] section of WIN.INI in the machine\n"
                      "folder (ORVANA_PREFIX, default ~/.local/share/orvana); orvcd writes it.\n"
