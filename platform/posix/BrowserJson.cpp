@@ -50,9 +50,21 @@ bool sameExtension(std::string_view a, std::string_view b) {
 
 std::optional<std::string> withFirefoxSystemHandler(std::string_view handlersJson, std::string_view mimeType,
                                                     std::string_view extension) {
-    std::optional<Json> json = handlersJson.empty() ? Json::object() : parseObject(handlersJson);
+    // A missing file starts as the one Firefox makes for a new profile.
+    std::optional<Json> json = handlersJson.empty()
+                                   ? Json{{"defaultHandlersVersion", Json::object()},
+                                          {"mimeTypes", Json::object()},
+                                          {"schemes", Json::object()},
+                                          {"isDownloadsImprovementsAlreadyMigrated", false}}
+                                   : parseObject(handlersJson);
     if (!json)
         return std::nullopt;
+    bool changed = handlersJson.empty();
+    // Firefox takes a file without this member for an empty one and drops every entry in it.
+    if (!json->contains("defaultHandlersVersion")) {
+        (*json)["defaultHandlersVersion"] = Json::object();
+        changed = true;
+    }
     Json* types = objectMember(*json, "mimeTypes");
     if (!types)
         return std::nullopt;
@@ -61,7 +73,6 @@ std::optional<std::string> withFirefoxSystemHandler(std::string_view handlersJso
         return std::nullopt;
     // Firefox's own values: 4 opens with the system's default handler.
     constexpr int useSystemDefault = 4;
-    bool changed = handlersJson.empty();
     if (type->value("action", Json()) != useSystemDefault) {
         (*type)["action"] = useSystemDefault;
         changed = true;

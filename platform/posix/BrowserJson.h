@@ -10,7 +10,8 @@ namespace platform::posix {
 
 // The text of a Firefox handlers.json in which mimeType is opened with the system's handler
 // and never asked about, with `extension` (no dot) among the type's extensions; every other
-// entry stays. An empty text is a missing file. The text as given when it has that already,
+// entry stays. An empty text is a missing file; a file without the member that tells Firefox
+// it is one of its own gets it. The text as given when it has that already,
 // nothing when it is not JSON of the file's shape (an object, mimeTypes an object...).
 std::optional<std::string> withFirefoxSystemHandler(std::string_view handlersJson, std::string_view mimeType,
                                                     std::string_view extension);

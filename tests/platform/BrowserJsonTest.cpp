@@ -20,19 +20,23 @@ struct Case {
 TEST(BrowserJson, FirefoxHandlerEntry) {
     const std::string ours = R"("application/x-orvana":{"action":4,"ask":false,"extensions":["kdx"]})";
     const Case cases[] = {
-        {"missing file", "", R"({"mimeTypes":{)" + ours + "}}"},
+        {"missing file", "",
+         R"({"defaultHandlersVersion":{},"mimeTypes":{)" + ours +
+             R"(},"schemes":{},"isDownloadsImprovementsAlreadyMigrated":false})"},
+        {"without the member that makes it Firefox's", R"({"mimeTypes":{}})",
+         R"({"mimeTypes":{)" + ours + R"(},"defaultHandlersVersion":{}})"},
         {"other entries keep their order and values",
          R"({"defaultHandlersVersion":{},"mimeTypes":{"application/pdf":{"action":3,"extensions":["pdf"]}},"schemes":{"mailto":{"stubEntry":true}},"isDownloadsImprovementsAlreadyMigrated":true})",
          R"({"defaultHandlersVersion":{},"mimeTypes":{"application/pdf":{"action":3,"extensions":["pdf"]},)" + ours +
              R"(},"schemes":{"mailto":{"stubEntry":true}},"isDownloadsImprovementsAlreadyMigrated":true})"},
         {"asked before, saved to disk, other extension",
-         R"({"mimeTypes":{"application/x-orvana":{"action":0,"ask":true,"extensions":["kdy"],"handlers":[null]}}})",
-         R"({"mimeTypes":{"application/x-orvana":{"action":4,"ask":false,"extensions":["kdy","kdx"],"handlers":[null]}}})"},
-        {"has it, in its own spacing", "{ \"mimeTypes\": { \"application/x-orvana\": "
+         R"({"defaultHandlersVersion":{"cs":1},"mimeTypes":{"application/x-orvana":{"action":0,"ask":true,"extensions":["kdy"],"handlers":[null]}}})",
+         R"({"defaultHandlersVersion":{"cs":1},"mimeTypes":{"application/x-orvana":{"action":4,"ask":false,"extensions":["kdy","kdx"],"handlers":[null]}}})"},
+        {"has it, in its own spacing", "{ \"defaultHandlersVersion\": {}, \"mimeTypes\": { \"application/x-orvana\": "
                                        "{\"ask\": false, \"action\": 4, \"extensions\": [\"KDX\"]} } }\n",
-         "{ \"mimeTypes\": { \"application/x-orvana\": {\"ask\": false, \"action\": 4, \"extensions\": [\"KDX\"]} } }\n"},
-        {"non-ASCII text stays", "{\"mimeTypes\":{},\"n\":\"Ukázka ☺\"}",
-         R"({"mimeTypes":{)" + ours + "},\"n\":\"Ukázka ☺\"}"},
+         "{ \"defaultHandlersVersion\": {}, \"mimeTypes\": { \"application/x-orvana\": {\"ask\": false, \"action\": 4, \"extensions\": [\"KDX\"]} } }\n"},
+        {"non-ASCII text stays", "{\"defaultHandlersVersion\":{},\"mimeTypes\":{},\"n\":\"Ukázka ☺\"}",
+         R"({"defaultHandlersVersion":{},"mimeTypes":{)" + ours + "},\"n\":\"Ukázka ☺\"}"},
         {"not JSON", "{\"mimeTypes\":{", ""},
         {"not UTF-8", "{\"n\":\"\xe1\"}", ""},
         {"an array", "[]", ""},

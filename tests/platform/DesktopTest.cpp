@@ -121,7 +121,7 @@ TEST_F(Desktop, BrowsersGetTheirEntriesOnce) {
     fs::create_directories(xdgFirefox / "a.default-esr");
     fs::create_directories(elsewhere);
     // Firefox's own file is kept, the link to it too.
-    TempMachine::writeFile(machine.root() / "handlers.json", R"({"mimeTypes":{},"schemes":{}})");
+    TempMachine::writeFile(machine.root() / "handlers.json", R"({"defaultHandlersVersion":{},"mimeTypes":{},"schemes":{}})");
     fs::create_directories(xdgFirefox / "b.default");
     fs::create_symlink(machine.root() / "handlers.json", xdgFirefox / "b.default" / "handlers.json");
     const fs::path chromium = config / "chromium";
@@ -130,14 +130,17 @@ TEST_F(Desktop, BrowsersGetTheirEntriesOnce) {
     TempMachine::writeFile(chromium / "Local State", "{}");
 
     const std::string ours = R"("application/x-orvana":{"action":4,"ask":false,"extensions":["kdx"]})";
+    const std::string made = R"({"defaultHandlersVersion":{},"mimeTypes":{)" + ours +
+                             R"(},"schemes":{},"isDownloadsImprovementsAlreadyMigrated":false})";
     std::vector<std::string> notes = platform::declareBrowserFileType(type());
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find((chromium / "Profile 1" / "Preferences").string()), std::string::npos) << notes[0];
     EXPECT_EQ(readFile(chromium / "Profile 1" / "Preferences"), "{broken");
-    EXPECT_EQ(readFile(xdgFirefox / "a.default-esr" / "handlers.json"), "{\"mimeTypes\":{" + ours + "}}");
-    EXPECT_EQ(readFile(elsewhere / "handlers.json"), "{\"mimeTypes\":{" + ours + "}}");
+    EXPECT_EQ(readFile(xdgFirefox / "a.default-esr" / "handlers.json"), made);
+    EXPECT_EQ(readFile(elsewhere / "handlers.json"), made);
     EXPECT_TRUE(fs::is_symlink(xdgFirefox / "b.default" / "handlers.json"));
-    EXPECT_EQ(readFile(machine.root() / "handlers.json"), "{\"mimeTypes\":{" + ours + "},\"schemes\":{}}");
+    EXPECT_EQ(readFile(machine.root() / "handlers.json"),
+              R"({"defaultHandlersVersion":{},"mimeTypes":{)" + ours + R"(},"schemes":{}})");
     EXPECT_FALSE(fs::exists(xdgFirefox / "never.made"));
     EXPECT_EQ(readFile(chromium / "Default" / "Preferences"), R"({"download":{"extensions_to_open":"pdf:kdx"}})");
 
@@ -145,7 +148,7 @@ TEST_F(Desktop, BrowsersGetTheirEntriesOnce) {
     const auto written = fs::last_write_time(chromium / "Default" / "Preferences");
     EXPECT_EQ(platform::declareBrowserFileType(type()).size(), 1u);
     EXPECT_EQ(fs::last_write_time(chromium / "Default" / "Preferences"), written);
-    EXPECT_EQ(readFile(elsewhere / "handlers.json"), "{\"mimeTypes\":{" + ours + "}}");
+    EXPECT_EQ(readFile(elsewhere / "handlers.json"), made);
     for (const fs::path& folder : {xdgFirefox / "a.default-esr", xdgFirefox / "b.default", elsewhere,
                                    chromium / "Default", chromium / "Profile 1"})
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << folder;
