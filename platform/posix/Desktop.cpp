@@ -331,13 +331,14 @@ std::vector<std::string> declareBrowserFileType(const DesktopFileType& type) {
             edit(profile + "/handlers.json", &firefoxEdit, true);
             if (heldByLiveProcess(profile + "/lock"))
                 notes.push_back("Firefox is running with the profile " + profile +
-                                " and sees the change only after its next start; close Firefox and "
-                                "run orvset again");
+                                ": it does not see the change and writes its own settings over it when "
+                                "it ends; close Firefox and run orvset again");
         }
     }
 
     // Chromium and Chrome keep one folder per profile ("Default", "Profile 1"...) with its
-    // Preferences; a running one writes the whole file again when it ends.
+    // Preferences. Both browsers read their files when they start and write them again when
+    // they end, so a browser that runs now loses the change: the user must hear of it.
     if (!configHome.empty()) {
         for (const char* browser : {"chromium", "google-chrome"}) {
             const std::string folder = configHome + "/" + browser;
@@ -353,8 +354,8 @@ std::vector<std::string> declareBrowserFileType(const DesktopFileType& type) {
                 edit(preferences, &chromiumEdit, false);
             }
             if (any && heldByLiveProcess(folder + "/SingletonLock"))
-                notes.push_back(std::string(browser) + " is running and writes its own settings over the "
-                                "change when it ends; close it and run orvset again");
+                notes.push_back(std::string(browser) + " is running: it does not see the change and writes "
+                                "its own settings over it when it ends; close it and run orvset again");
         }
     }
     return notes;
