@@ -174,6 +174,15 @@ wait_window() {
   return 1
 }
 
+# Waits until the window has the keyboard focus.
+wait_focus() {
+  for _ in $(seq 100); do
+    [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 viewer_windows() { xdotool search --onlyvisible --name '^Tavo Orvana$' 2>/dev/null || true; }
 
 run_browser() {
@@ -201,10 +210,14 @@ run_browser() {
   pids+=("$pid")
   tr '\0' '\n' <"/proc/$pid/cmdline" | grep -q 'demo\.kdx$' ||
     fail "the viewer was started on $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+  wait_focus "$viewer" || fail "the new viewer window did not get the focus"
   sleep 0.5
   import -window "$viewer" "$work/$browser-demo.png"
 
+  # The second item goes to the open window, which comes to the front with the focus (the
+  # window manager prevents focus stealing: only a request it takes for the user's own gets it).
   follow_link "Šipky" "$page"
+  wait_focus "$viewer" || { import -window root "$work/fail.png"; fail "the open viewer did not get the focus"; }
   local differing=0
   for _ in $(seq 50); do
     sleep 0.2
