@@ -249,7 +249,9 @@ std::vector<std::string> firefoxProfiles(const std::string& folder) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
-            inProfile = line.compare(0, 8, "[Profile") == 0;
+            // [Profile0], [Profile1]...; not [General], [Install...] or other groups.
+            inProfile = line.size() > 9 && line.compare(0, 8, "[Profile") == 0 &&
+                        line.find_first_not_of("0123456789", 8) == line.size() - 1;
             if (inProfile)
                 sections.emplace_back();
         } else if (inProfile && line.compare(0, 5, "Path=") == 0) {

@@ -115,7 +115,9 @@ TEST_F(Desktop, BrowsersGetTheirEntriesOnce) {
                            "[Install4F96D1932A9F858E]\nDefault=a.default-esr\n\n"
                            "[Profile1]\nName=default\nIsRelative=1\nPath=b.default\n\n"
                            "[Profile0]\r\nName=default-esr\r\nIsRelative=1\r\nPath=a.default-esr\r\n\r\n"
-                           "[Profile2]\nIsRelative=1\nPath=never.made\n\n[General]\nVersion=2\n");
+                           "[Profile2]\nIsRelative=1\nPath=never.made\n\n[General]\nVersion=2\n"
+                           "[ProfileGroups]\nPath=a.default-esr/not-a-profile\n");
+    fs::create_directories(xdgFirefox / "a.default-esr" / "not-a-profile");
     TempMachine::writeFile(oldFirefox / "profiles.ini",
                            "[Profile0]\nIsRelative=0\nPath=" + elsewhere.string() + "\n");
     fs::create_directories(xdgFirefox / "a.default-esr");
@@ -149,7 +151,8 @@ TEST_F(Desktop, BrowsersGetTheirEntriesOnce) {
     EXPECT_EQ(platform::declareBrowserFileType(type()).size(), 1u);
     EXPECT_EQ(fs::last_write_time(chromium / "Default" / "Preferences"), written);
     EXPECT_EQ(readFile(elsewhere / "handlers.json"), made);
-    for (const fs::path& folder : {xdgFirefox / "a.default-esr", xdgFirefox / "b.default", elsewhere,
+    EXPECT_FALSE(fs::exists(xdgFirefox / "a.default-esr" / "not-a-profile" / "handlers.json"));
+    for (const fs::path& folder : {xdgFirefox / "b.default", elsewhere,
                                    chromium / "Default", chromium / "Profile 1"})
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << folder;
 }
