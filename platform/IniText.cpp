@@ -151,6 +151,17 @@ std::error_code IniText::setValue(std::string_view section, std::string_view key
     return {};
 }
 
+bool IniText::removeKey(std::string_view section, std::string_view key) {
+    auto header = findSection(section);
+    if (!header)
+        return false;
+    auto line = findKey(*header, key);
+    if (!line)
+        return false;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*line));
+    return true;
+}
+
 std::string IniText::fromFile(std::string_view text) const {
     return utf8_ ? fromUtf8(text) : std::string(text);
 }

@@ -31,6 +31,10 @@ public:
     // value end at a NUL, as in the Windows calls; a UTF-8 file gets them as UTF-8.
     std::error_code setValue(std::string_view section, std::string_view key, std::string_view value);
 
+    // Removes the line of a key (the first of its name in the first section of its name);
+    // false when there is none. Every other line stays.
+    bool removeKey(std::string_view section, std::string_view key);
+
     // The whole text; untouched lines come back byte for byte.
     std::string text() const;
 

@@ -53,16 +53,24 @@ void MissingLocationAdvice() {
 }
 
 // Desktops that keep file types apart from the browsers' settings learn the type too, with
-// the viewer that runs here as handler. A failure is ignored, as the registry writes are.
+// the viewer that runs here as handler. The desktop knows it as an application type: today's
+// browsers show every text type themselves and would never hand a descriptor over. So do the
+// browsers that keep handler settings of their own. A failure is ignored, as the registry
+// writes are; what the user must do about a browser's file is said on standard error.
 void DeclareToDesktop(const std::string& drive, const std::string& root) {
     platform::DesktopFileType type;
-    type.mimeType = "text/x-orvana";
+    type.mimeType = "application/x-orvana";
+    type.formerMimeTypes = {"text/x-orvana"};
     type.description = "TavoCD extend file";
+    type.icon = "orvana";  // installed with the viewer; the desktop's own icon elsewhere
     type.globs = {"*.kdx", "*.KDX"};
     type.handlerId = "orvana-cd";
     type.handlerName = "Tavo Orvana";
     type.handlerProgram = DesktopViewer(drive + ":" + root, platform::programFolder());
+    type.extension = "kdx";
     (void)platform::declareDesktopFileType(type);
+    for (const std::string& note : platform::declareBrowserFileType(type))
+        Advice(note);
 }
 
 bool IsDriveRoot(const std::string& path) {

@@ -9,9 +9,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::cout << "Usage: orvset\n"
                      "Sets up the Tavo CD it lies on (in a folder such as data/ below the CD's\n"
-                     "content): declares the descriptor type text/x-orvana (*.kdx) to the\n"
-                     "browsers and the desktop with the viewer data/orv32.exe on the CD as its\n"
-                     "handler, opens the CD's start page index.htm, and offers to replace a\n"
+                     "content): declares the descriptor type (*.kdx) to the browsers and the\n"
+                     "desktop (application/x-orvana) with the viewer data/orv32.exe on the CD\n"
+                     "as its handler, opens the CD's start page index.htm, and offers to replace a\n"
                      "faulty Java class library. Installed outside the CD, it takes the start\n"
                      "page and the library from the CD location, and the desktop starts the\n"
                      "installed viewer unless the CD's data/orv32.exe is a Linux program.\n"

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/Atoms.h"
+#include "platform/posix/Activation.h"
 #include "platform/posix/RuntimeFolder.h"
 #include "platform/posix/WindowTransport.h"
 
@@ -26,6 +28,23 @@ namespace {
 // A connection that never delivers must not hold a descriptor for ever: beyond this many
 // waiting connections the oldest is dropped.
 constexpr size_t maxWaiting = 64;
+
+// Keeps the activation a request to come to the front carries for the window backend: the
+// time of the user's action, and the start's id, whose atom the sender left for us to delete.
+// An id longer than an atom name comes without it; an atom that is gone gives no id.
+void takeActivation(const Packet& packet) {
+    Activation activation;
+    activation.time = static_cast<uint32_t>(packet.wParam);
+    if (packet.lParam > 0 && packet.lParam <= 0xFFFF) {
+        const auto atom = static_cast<uint16_t>(packet.lParam);
+        char name[256];
+        if (unsigned length = globalGetAtomName(atom, name, sizeof name)) {
+            activation.id.assign(name, length);
+            globalDeleteAtom(atom);
+        }
+    }
+    setPendingActivation(std::move(activation));
+}
 } // namespace
 
 class WindowEndpoint::Impl {
@@ -164,6 +183,7 @@ void WindowEndpoint::Impl::deliver(int fd, const Packet& packet) {
             restore();
         break;
     case PacketKind::Foreground:
+        takeActivation(packet);
         if (foreground)
             foreground();
         break;

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/Atoms.h"
+#include "platform/posix/Activation.h"
 #include "platform/posix/AtomTable.h"
 #include "platform/posix/RuntimeFolder.h"
 #include "platform/posix/WindowTransport.h"
@@ -114,7 +116,16 @@ bool restoreWindow(const WindowHandle& window) {
 }
 
 bool setForegroundWindow(const WindowHandle& window) {
-    return request(window, makePacket(PacketKind::Foreground));
+    // The window manager gives the focus to a window only for a request as recent as the
+    // user's last action: the activation this start was given travels with the request, its
+    // id as an atom, which the window deletes when it has read it.
+    Activation activation = startActivation();
+    uint16_t id = activation.id.empty() ? 0 : globalAddAtom(activation.id);
+    if (request(window, makePacket(PacketKind::Foreground, 0, activation.time, id)))
+        return true;
+    if (id)
+        globalDeleteAtom(id);
+    return false;
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 // entry files (quoting of Exec, string escapes) and shared-mime-info's package format.
 #include "XdgText.h"
 
+#include <optional>
+
 #include "platform/IniText.h"
 
 namespace platform::posix {
@@ -70,11 +72,13 @@ std::string desktopEntryText(std::string_view name, std::string_view program, st
 }
 
 std::string mimePackageText(std::string_view mimeType, std::string_view description,
-                            const std::vector<std::string>& globs) {
+                            const std::vector<std::string>& globs, std::string_view icon) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     text += "  <mime-type type=\"" + xmlEscaped(mimeType) + "\">\n";
     text += "    <comment>" + xmlEscaped(description) + "</comment>\n";
+    if (!icon.empty())
+        text += "    <icon name=\"" + xmlEscaped(icon) + "\"/>\n";
     // Descriptors are INI text: an editor may open them too.
     text += "    <sub-class-of type=\"text/plain\"/>\n";
     for (const std::string& glob : globs)
@@ -85,11 +89,17 @@ std::string mimePackageText(std::string_view mimeType, std::string_view descript
 }
 
 std::string withDefaultApplication(std::string_view mimeappsText, std::string_view mimeType,
-                                   std::string_view entryFile) {
+                                   std::string_view entryFile, const std::vector<std::string>& formerTypes) {
     // IniText keeps every line it does not change byte for byte and adds lines with the
     // file's own line ends; a new file gets Linux ones.
     IniText ini(mimeappsText.empty() ? std::string_view("[Default Applications]\n") : mimeappsText);
-    (void)ini.setValue("Default Applications", mimeType, std::string(entryFile) + ";");
+    const std::string handler = std::string(entryFile) + ";";
+    (void)ini.setValue("Default Applications", mimeType, handler);
+    for (const std::string& former : formerTypes) {
+        std::optional<std::string> value = ini.value("Default Applications", former);
+        if (value && (*value == handler || *value == entryFile))
+            ini.removeKey("Default Applications", former);
+    }
     return ini.text();
 }
 

@@ -23,15 +23,18 @@ std::string desktopValue(std::string_view text);
 // path as its one argument.
 std::string desktopEntryText(std::string_view name, std::string_view program, std::string_view mimeType);
 
-// A shared-mime-info package declaring mimeType with its description and file name globs.
+// A shared-mime-info package declaring mimeType with its description, icon name (none when
+// empty) and file name globs.
 std::string mimePackageText(std::string_view mimeType, std::string_view description,
-                            const std::vector<std::string>& globs);
+                            const std::vector<std::string>& globs, std::string_view icon = {});
 
 // mimeapps.list with entryFile (for example "orvana-cd.desktop") as the default handler of
 // mimeType in [Default Applications]: an existing line of the type is replaced in place, a
 // missing one added to the section, a missing section added at the end; every other byte of
-// the text stays. A missing file is text of nothing.
+// the text stays. A missing file is text of nothing. The line of each of formerTypes that
+// names entryFile is removed; one that names another handler is the user's and stays.
 std::string withDefaultApplication(std::string_view mimeappsText, std::string_view mimeType,
-                                   std::string_view entryFile);
+                                   std::string_view entryFile,
+                                   const std::vector<std::string>& formerTypes = {});
 
 } // namespace platform::posix

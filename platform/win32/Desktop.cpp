@@ -6,4 +6,6 @@ namespace platform {
 
 std::error_code declareDesktopFileType(const DesktopFileType&) { return {}; }
 
+std::vector<std::string> declareBrowserFileType(const DesktopFileType&) { return {}; }
+
 } // namespace platform

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # orvset declares the descriptor type to the desktop of the user who runs it: after it, the
-# desktop's own tools know .kdx files as text/x-orvana, name the viewer on the CD as their
+# desktop's own tools know .kdx files as application/x-orvana, name the viewer on the CD as their
 # default handler, and xdg-open starts that viewer on a descriptor. Twice leaves one of each;
 # the user's mimeapps.list keeps every other byte and stays a link where it was one. Each case
 # has a home and XDG folders of its own; the CD location is written by orvcd.
@@ -73,18 +73,22 @@ expect_ran() {
 
 # Default XDG folders below a home of its own; the user's mimeapps.list is a link into a
 # folder of dotfiles, with CR LF lines, a comment, other sections, an older handler of the
-# type and no line end at its end.
+# type, the default an earlier orvset wrote for the type's former name text/x-orvana, and no
+# line end at its end. The earlier package file is in place too.
 new_case defaults cd
 data=$HOME/.local/share
 config=$HOME/.config
 mkdir -p "$HOME/dotfiles" "$config"
-mimeapps_before='# mine\r\n[Default Applications]\r\ntext/html=firefox.desktop\r\ntext/x-orvana=old.desktop;\r\n\r\n[Added Associations]\r\nimage/png=gimp.desktop;'
+mimeapps_before='# mine\r\n[Default Applications]\r\ntext/x-orvana=orvana-cd.desktop;\r\ntext/html=firefox.desktop\r\napplication/x-orvana=old.desktop;\r\n\r\n[Added Associations]\r\nimage/png=gimp.desktop;'
+mimeapps_after='# mine\r\n[Default Applications]\r\ntext/html=firefox.desktop\r\napplication/x-orvana=orvana-cd.desktop;\r\n\r\n[Added Associations]\r\nimage/png=gimp.desktop;'
 printf "$mimeapps_before" >"$HOME/dotfiles/mimeapps.list"
+mkdir -p "$data/mime/packages"
+sed 's|application/x-orvana|text/x-orvana|' "$source/desktop/orvana.xml" >"$data/mime/packages/orvana-cd.xml"
 ln -s ../dotfiles/mimeapps.list "$config/mimeapps.list"
 setup
 setup
 [ -L "$config/mimeapps.list" ] || fail "mimeapps.list is no longer a link"
-[ "$(cat "$HOME/dotfiles/mimeapps.list")" = "$(printf "${mimeapps_before/old.desktop/orvana-cd.desktop}")" ] ||
+[ "$(cat "$HOME/dotfiles/mimeapps.list")" = "$(printf "$mimeapps_after")" ] ||
   fail "mimeapps.list: $(od -c "$HOME/dotfiles/mimeapps.list")"
 [ "$(ls -A "$HOME/dotfiles")" = mimeapps.list ] || fail "left beside mimeapps.list: $(ls -A "$HOME/dotfiles")"
 [ "$(ls -A "$config")" = mimeapps.list ] || fail "left in the config folder: $(ls -A "$config")"
@@ -96,13 +100,15 @@ cmp -s "$data/mime/packages/orvana-cd.xml" "$source/desktop/orvana.xml" ||
 entry=$data/applications/orvana-cd.desktop
 desktop-file-validate "$entry" || fail "desktop entry not valid"
 grep -qx "Exec=$(cd "$cd_root" && pwd -P)/data/orv32.exe %f" "$entry" || fail "Exec: $(grep Exec "$entry")"
-grep -qx 'MimeType=text/x-orvana;' "$entry" || fail "MimeType: $(grep MimeType "$entry")"
+grep -qx 'MimeType=application/x-orvana;' "$entry" || fail "MimeType: $(grep MimeType "$entry")"
 cp "$cd_root/items/zapis.kdx" "$dir/VELKE.KDX"
 for file in "$cd_root/items/zapis.kdx" "$dir/VELKE.KDX"; do
   type=$(xdg-mime query filetype "$file")
-  [ "$type" = text/x-orvana ] || fail "xdg-mime query filetype $(basename "$file"): $type"
+  [ "$type" = application/x-orvana ] || fail "xdg-mime query filetype $(basename "$file"): $type"
 done
-handler=$(xdg-mime query default text/x-orvana)
+handler=$(xdg-mime query default application/x-orvana)
+[ -z "$(xdg-mime query default text/x-orvana)" ] || fail "the former type name still has a handler"
+grep -rq 'text/x-orvana' "$data/mime" "$data/applications" && fail "the former type name is still declared" 
 [ "$handler" = orvana-cd.desktop ] || fail "xdg-mime query default: $handler"
 
 # xdg-open looks at desktop entries only where there is a display.
@@ -124,8 +130,8 @@ export XDG_DATA_HOME=$dir/data XDG_CONFIG_HOME=$dir/config
 setup
 entry=$XDG_DATA_HOME/applications/orvana-cd.desktop
 desktop-file-validate "$entry" || fail "desktop entry not valid: $(grep Exec "$entry")"
-[ "$(xdg-mime query default text/x-orvana)" = orvana-cd.desktop ] || fail "no default handler"
-[ "$(cat "$XDG_CONFIG_HOME/mimeapps.list")" = "$(printf '[Default Applications]\ntext/x-orvana=orvana-cd.desktop;')" ] ||
+[ "$(xdg-mime query default application/x-orvana)" = orvana-cd.desktop ] || fail "no default handler"
+[ "$(cat "$XDG_CONFIG_HOME/mimeapps.list")" = "$(printf '[Default Applications]\napplication/x-orvana=orvana-cd.desktop;')" ] ||
   fail "new mimeapps.list: $(cat "$XDG_CONFIG_HOME/mimeapps.list")"
 [ ! -e "$HOME/.local" ] && [ ! -e "$HOME/.config" ] || fail "wrote below the default folders"
 if command -v gio >/dev/null; then
@@ -136,10 +142,10 @@ fi
 # A read-only mimeapps.list is the user's word: it stays as it is, and the setup goes on.
 new_case readonly cd
 mkdir -p "$HOME/.config"
-printf '[Default Applications]\ntext/x-orvana=mine.desktop;\n' >"$HOME/.config/mimeapps.list"
+printf '[Default Applications]\napplication/x-orvana=mine.desktop;\n' >"$HOME/.config/mimeapps.list"
 chmod a-w "$HOME/.config/mimeapps.list"
 setup
-[ "$(cat "$HOME/.config/mimeapps.list")" = "$(printf '[Default Applications]\ntext/x-orvana=mine.desktop;')" ] ||
+[ "$(cat "$HOME/.config/mimeapps.list")" = "$(printf '[Default Applications]\napplication/x-orvana=mine.desktop;')" ] ||
   fail "read-only mimeapps.list changed"
 [ -f "$HOME/.local/share/applications/orvana-cd.desktop" ] || fail "no desktop entry"
 

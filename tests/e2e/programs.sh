@@ -54,7 +54,7 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 if command -v update-mime-database >/dev/null; then
   update-mime-database "$prefix/share/mime" >/dev/null 2>&1 || fail "installed MIME package not accepted"
-  grep -q '^text/x-orvana:\*\.kdx$' "$prefix/share/mime/globs" || fail "installed MIME package lacks *.kdx"
+  grep -q '^application/x-orvana:\*\.kdx$' "$prefix/share/mime/globs" || fail "installed MIME package lacks *.kdx"
 fi
 
 [ $failures = 0 ] && echo "programs: all cases pass"

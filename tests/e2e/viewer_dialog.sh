@@ -172,7 +172,10 @@ for pass in "${passes[@]}"; do
   # --- the setup program's long question ---
   mkdir -p "$ORVANA_PREFIX/drive_c/windows/JAVA/CLASSES"
   head -c 1051667 /dev/zero >"$ORVANA_PREFIX/drive_c/windows/JAVA/CLASSES/classes.zip"
-  "$dir/cd/data/orvset" </dev/null >"$dir/setup.log" 2>&1 &
+  # The desktop and browser settings it writes go to a home of its own, not the tester's.
+  mkdir -p "$dir/home"
+  HOME=$dir/home XDG_DATA_HOME=$dir/home/data XDG_CONFIG_HOME=$dir/home/config \
+    "$dir/cd/data/orvset" </dev/null >"$dir/setup.log" 2>&1 &
   viewer_pid=$!
   box=$(window_of OrvanaMessage) || fail "no question of the setup program: $(cat "$dir/setup.log")"
   sleep 0.3

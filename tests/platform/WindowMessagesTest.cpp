@@ -20,6 +20,8 @@
 #include <unistd.h>
 
 #include "platform/Atoms.h"
+#include "platform/posix/Activation.h"
+#include "support/EnvVar.h"
 #include "support/TempMachine.h"
 
 namespace {
@@ -144,7 +146,11 @@ TEST_F(WindowMessages, HandOffToAnotherProcessReturnsAfterTheProcedureHasLoaded)
             return 0;
         });
         viewer.onSetFocus([&] { out << "focus\n"; });
-        viewer.onForeground([&] { out << "foreground\n" << std::flush; });
+        viewer.onForeground([&] {
+            auto activation = platform::posix::takePendingActivation();
+            out << "foreground " << (activation ? activation->id + " " + std::to_string(activation->time) : "-")
+                << "\n" << std::flush;
+        });
         if (!viewer.valid() || ::write(ready[1], "r", 1) != 1)
             ::_exit(2);
         ::_exit(pumpUntil(viewer, [&] { return quit; }) ? 0 : 3);
@@ -164,10 +170,16 @@ TEST_F(WindowMessages, HandOffToAnotherProcessReturnsAfterTheProcedureHasLoaded)
     EXPECT_EQ(readFile(log), "key\nfocus\nload E:\\items\\demo.kdx\n")
         << "the send returned only after the procedure had loaded";
     EXPECT_EQ(platform::globalDeleteAtom(atom), 0);
-    EXPECT_TRUE(platform::setForegroundWindow(*window));
+    {
+        // The activation the desktop gave this start goes along, for the window manager.
+        testsupport::EnvVar id("DESKTOP_STARTUP_ID", "browser/orvana/123-0-host_TIME4242");
+        EXPECT_TRUE(platform::setForegroundWindow(*window));
+    }
     EXPECT_TRUE(platform::postMessage(*window, 0x0010, 0, 0));
     EXPECT_TRUE(reaped(pid));
-    EXPECT_EQ(readFile(log), "key\nfocus\nload E:\\items\\demo.kdx\nforeground\n");
+    EXPECT_EQ(readFile(log), "key\nfocus\nload E:\\items\\demo.kdx\n"
+                             "foreground browser/orvana/123-0-host_TIME4242 4242\n");
+    EXPECT_EQ(platform::globalFindAtom("browser/orvana/123-0-host_TIME4242"), 0) << "the window deletes the id";
 }
 
 TEST_F(WindowMessages, ReceiverThreadAnswersSendsAndGetsPosts) {
@@ -345,6 +357,26 @@ TEST_F(WindowMessages, MalformedMessagesAreDroppedAndTheWindowGoesOn) {
     EXPECT_TRUE(pumpUntil(window, [&] { return !received.empty(); }));
     window.dispatch();
     EXPECT_EQ(received, std::vector<uint32_t>{0x8002});
+}
+
+TEST(Activation, TimeFollowsTheMarkOfTheId) {
+    struct Case {
+        const char* id;
+        uint32_t time;
+    } cases[] = {
+        {"host-1234-0-firefox_TIME1707822", 1707822},
+        {"a_TIME1_TIME99", 99},       // the last mark counts
+        {"no-time", 0},
+        {"x_TIME", 0},
+        {"x_TIME12ab", 0},
+        {"x_TIME4294967295", 4294967295u},
+        {"x_TIME4294967296", 0},      // beyond an X time
+        {"x_TIME99999999999999999999", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(platform::posix::activationTime(c.id), c.time);
+    }
 }
 
 } // namespace

@@ -62,8 +62,32 @@ TEST(XdgText, DefaultApplicationKeepsEveryOtherByte) {
     }
 }
 
+TEST(XdgText, DefaultApplicationDropsOurLineOfAFormerTypeName) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"ours, with and without ';'",
+         "[Default Applications]\r\ntext/x-orvana=orvana-cd.desktop;\r\ntext/x-old=orvana-cd.desktop\r\nb/c=d;\r\n",
+         "[Default Applications]\r\nb/c=d;\r\napplication/x-orvana=orvana-cd.desktop;\r\n"},
+        {"another handler's stays", "[Default Applications]\ntext/x-orvana=mine.desktop;\n",
+         "[Default Applications]\ntext/x-orvana=mine.desktop;\napplication/x-orvana=orvana-cd.desktop;\n"},
+        {"in another section it is not a default",
+         "[Added Associations]\ntext/x-orvana=orvana-cd.desktop;\n",
+         "[Added Associations]\ntext/x-orvana=orvana-cd.desktop;\n\n[Default Applications]\n"
+         "application/x-orvana=orvana-cd.desktop;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(withDefaultApplication(c.before, "application/x-orvana", "orvana-cd.desktop",
+                                         {"text/x-orvana", "text/x-old"}),
+                  c.after);
+    }
+}
+
 TEST(XdgText, MimePackageEscapesItsTexts) {
-    std::string package = mimePackageText("text/x-orvana", "A & <B>", {"*.kdx", "*.KDX"});
-    EXPECT_NE(package.find("<comment>A &amp; &lt;B&gt;</comment>"), std::string::npos) << package;
+    std::string package = mimePackageText("text/x-orvana", "A & <B>", {"*.kdx", "*.KDX"}, "i\"");
+    EXPECT_NE(package.find("<comment>A &amp; &lt;B&gt;</comment>\n    <icon name=\"i&quot;\"/>"), std::string::npos) << package;
     EXPECT_NE(package.find("<glob pattern=\"*.kdx\"/>\n    <glob pattern=\"*.KDX\"/>"), std::string::npos) << package;
 }
