@@ -31,6 +31,10 @@ public:
     ~Application() override;
 
     std::string Title;  // code page 1250
+    // The program's name for the desktop: every window of the program carries it as its X
+    // class (the resource name; the class is the same with a capital first letter), which a
+    // desktop entry names in StartupWMClass. Empty: each window takes its form's class name.
+    std::string WindowClass;
 
     // Chooses and starts the backend. With the FLTK backend, message boxes become windows.
     // Calling it again with another kind replaces the backend (tests); forms must be made

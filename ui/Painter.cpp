@@ -91,7 +91,7 @@ void paintGraphic(Painter& p, const Control& c) {
         auto& label = static_cast<const Label&>(c);
         if (!label.Transparent)
             p.fillRect(r, label.Color);
-        p.drawText(r, platform::toUtf8(label.Caption), label.Alignment, label.Bold, label.FontColor);
+        p.drawText(r, label.shownText(), label.Alignment, label.Bold, label.FontColor);
     }
 }
 
@@ -100,7 +100,24 @@ bool nativeKind(ControlKind k) {
            k == ControlKind::DriveComboBox;
 }
 
+Bitmap focusMarkLine(int length, bool horizontal) {
+    Bitmap line(horizontal ? length : 1, horizontal ? 1 : length, clWhite);
+    for (int i = 0; i < length; i += 2)
+        line.setPixel(horizontal ? i : 0, horizontal ? 0 : i, clBlack);
+    return line;
+}
+
 } // namespace
+
+void paintFocusMark(const Rect& mark, const std::function<void(int x, int y, const Bitmap& line)>& draw) {
+    if (mark.empty())
+        return;
+    Bitmap across = focusMarkLine(mark.width(), true), down = focusMarkLine(mark.height(), false);
+    draw(mark.Left, mark.Top, across);
+    draw(mark.Left, mark.Bottom - 1, across);
+    draw(mark.Left, mark.Top, down);
+    draw(mark.Right - 1, mark.Top, down);
+}
 
 void Painter::bevel(const Rect& r, bool raised) {
     if (r.empty())
@@ -125,6 +142,11 @@ void paintForm(Painter& p, const Form& form, const Rect& clip) {
             else
                 paintGraphic(p, *c);
         }
+    Rect mark = form.focusMarkRect();
+    if (!mark.intersect(clip).empty())
+        paintFocusMark(mark, [&](int x, int y, const Bitmap& line) {
+            p.drawBitmap(x, y, line, {0, 0, line.width(), line.height()});
+        });
 }
 
 } // namespace ui

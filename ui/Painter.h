@@ -2,6 +2,7 @@
 // with them, so every backend shows the same picture.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "ui/Bitmap.h"
@@ -24,6 +25,9 @@ public:
     // A 3-D frame one pixel wide: light top-left and dark bottom-right when raised.
     void bevel(const Rect& r, bool raised);
 };
+
+// The focus mark as four dotted lines, each handed to draw with its place.
+void paintFocusMark(const Rect& mark, const std::function<void(int x, int y, const Bitmap& line)>& draw);
 
 // Paints the form colour and the controls that meet clip: images and labels in creation
 // order, then the windowed controls in creation order.

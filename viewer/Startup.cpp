@@ -150,6 +150,8 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
         app.ShowException(e);
         status = 1;
     }
+    if (Form1->StartFailed)
+        status = 1;
 
     if (endpoint->valid())
         app.unwatchEvents(endpoint->eventSource());
@@ -181,6 +183,8 @@ void SetProgramFolder(const std::string& windowsFolder) {
 std::string MainCdIniPath() { return ProgramFolder() + "test\\maincd.ini"; }
 
 int OrvanaMain(int argc, char** argv) {
+    // The class of every window of the viewer, as the desktop entry's StartupWMClass names it.
+    ui::application().WindowClass = "orvana";
     // The first argument is the path, as the OS has split the command line.
     const std::vector<std::string> arguments = platform::programArguments(argc, argv);
     std::string descriptorPath = arguments.empty() ? "" : arguments.front();

@@ -307,6 +307,7 @@ TEST_F(Commands, RunQuotesParametersOnWindows95AndEnds) {
     clickOn(Form1->spust);
     EXPECT_EQ(Form1->ParamText, "\"-x\"");
     EXPECT_TRUE(terminated());
+    EXPECT_FALSE(Form1->StartFailed);
     ASSERT_TRUE(waitForFile(out() / "run"));
     // The quotes group the text; the program receives -x in the folder of the run file.
     EXPECT_EQ(readFile(out() / "run"), fs::canonical(cd / "demo" / "bin").string() + "\n-x\n");
@@ -319,6 +320,24 @@ TEST_F(Commands, InstallStartsWithoutParametersAndEnds) {
     EXPECT_TRUE(terminated());
     ASSERT_TRUE(waitForFile(out() / "inst"));
     EXPECT_EQ(readFile(out() / "inst"), fs::canonical(cd / "demo" / "bin").string() + "\n");
+}
+
+TEST_F(Commands, MissingProgramIsSaidOnStandardErrorAndFails) {
+    // demo.kdx names bin\go.sh for both commands; nothing lies there now.
+    fs::remove(cd / "demo" / "bin" / "go.sh");
+    for (const char* command : {"spust", "inst"}) {
+        SCOPED_TRACE(command);
+        open("demo.kdx");
+        Form1->StartFailed = false;
+        testing::internal::CaptureStderr();
+        clickOn(Form1->findControl(command));
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(terminated());  // the window still closes, without a box
+        EXPECT_TRUE(Form1->StartFailed);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("orvana: cannot start E:\\demo\\bin\\go.sh: "), std::string::npos) << said;
+        EXPECT_NE(said.find("does not exist"), std::string::npos) << said;
+    }
 }
 
 TEST_F(Commands, UnavailableRunAndInstallDoNothing) {

@@ -60,7 +60,7 @@ int dispatch(int event, Fl_Window* window) {
     auto* peer = static_cast<FltkWindow*>(form->peer());
     if (Control* focused = peer->controlOf(Fl::focus()); focused && focused != form->ActiveControl())
         form->SetFocus(focused);
-    else if (!focused && form->ActiveControl())
+    else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
         form->SetFocus(nullptr);
     int handled = 0;
     form->keyDown(virtualKey(), keyShift(), [&](int key) {

@@ -9,11 +9,13 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -45,10 +47,16 @@ public:
     void drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) override {
         fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, 11);
         fl_color(flColor(c));
-        Fl_Align a = FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_CLIP |
-                     (align == Alignment::Center ? FL_ALIGN_CENTER
-                                                 : align == Alignment::RightJustify ? FL_ALIGN_RIGHT : FL_ALIGN_LEFT);
-        fl_draw(std::string(utf8).c_str(), r.Left, r.Top, r.width(), r.height(), a, nullptr, 0);
+        std::string text(utf8);
+        int width = int(fl_width(text.c_str()) + 0.5);
+        int x = align == Alignment::Center ? r.Left + (r.width() - width) / 2
+                : align == Alignment::RightJustify ? r.Right - width : r.Left;
+        // The glyphs' ink starts at the top of r, so descenders and underscores fit a field
+        // as high as the font's ink (13 pixels at 8 point) instead of falling below it.
+        int baseline = r.Top + fl_height() - fl_descent() - 1;
+        fl_push_clip(r.Left, r.Top, r.width(), r.height());
+        fl_draw(text.c_str(), x, baseline);
+        fl_pop_clip();
     }
     bool nativeWidgets() const override { return true; }
 };
@@ -102,6 +110,7 @@ public:
             } else {
                 Fl::belowmouse(this);
                 form_.mouseMove(shiftState(), Fl::event_x(), Fl::event_y());
+                showHint(Fl::event_x(), Fl::event_y());
             }
             return 1;
         case FL_DRAG:
@@ -120,6 +129,20 @@ public:
     }
 
 private:
+    // A text shown cut comes whole in a tooltip while the pointer rests on it.
+    void showHint(int x, int y) {
+        Rect area;
+        std::string hint = form_.hintAt(x, y, &area);
+        if (hint == hint_)
+            return;
+        hint_ = std::move(hint);
+        if (hint_.empty())
+            Fl_Tooltip::enter_area(this, 0, 0, 0, 0, nullptr);
+        else
+            Fl_Tooltip::enter_area(this, area.Left, area.Top, area.width(), area.height(), hint_.c_str());
+    }
+    std::string hint_;
+
     bool nativeChildAtPointer() {
         for (int i = 0; i < children(); ++i) {
             Fl_Widget* c = child(i);
@@ -197,14 +220,24 @@ void FltkWindow::show() {
         int sx, sy, sw, sh;
         Fl::screen_work_area(sx, sy, sw, sh);
         w->position(sx + (sw - form_.ClientWidth) / 2, sy + (sh - form_.ClientHeight) / 2);
-        w->xclass(form_.ClassName.c_str());
+        w->xclass(windowClassOr(form_.ClassName.c_str()));
         if (!form_.Icon.empty()) {
             Fl_RGB_Image icon(form_.Icon.data(), form_.Icon.width(), form_.Icon.height(), 3);
             w->icon(&icon);  // the window keeps a copy
         }
     }
+    bool first = !w->shown();
     w->show();
-    if (form_.FormStyle == FormStyle::StayOnTop)
+    if (!first)
+        return;
+    // A second window of the program is its main window's dialog: transient for it, so it
+    // stays above the main window only, and typed as a dialog (no minimise or maximise).
+    // Only a window with no main window to keep above asks to be above every window.
+    Form* main = application().MainForm();
+    auto* owner = main && main != &form_ && main->peer() ? static_cast<FltkWindow*>(main->peer())->window_.get() : nullptr;
+    if (main != &form_)
+        markAsDialog(w, owner);
+    if (form_.FormStyle == FormStyle::StayOnTop && !(owner && owner->shown()))
         setStayOnTop(w);
 }
 
