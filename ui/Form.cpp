@@ -131,7 +131,7 @@ void Form::SetFocus(Control* control) {
 std::vector<Control*> Form::tabStops() const {
     std::vector<Control*> stops;
     for (Control* c : controls_)
-        if (c->TabStop && c->usable())
+        if (c->TabStop)
             stops.push_back(c);
     std::stable_sort(stops.begin(), stops.end(), [](Control* a, Control* b) { return a->TabOrder < b->TabOrder; });
     return stops;
@@ -170,16 +170,22 @@ bool Form::dialogKey(int key, ShiftState shift) {
     if (shift & (ssAlt | ssCtrl))
         return false;
     if (key == VK_TAB) {
+        // From the focused stop (usable or not any more) to the next usable one in Tab order,
+        // round the end; with none focused, the first or (backwards) the last.
         std::vector<Control*> stops = tabStops();
         if (stops.empty())
             return false;  // the native widgets move the focus themselves
-        auto at = std::find(stops.begin(), stops.end(), active_);
-        Control* next;
-        if (shift & ssShift)
-            next = at == stops.end() || at == stops.begin() ? stops.back() : *(at - 1);
-        else
-            next = at == stops.end() || at + 1 == stops.end() ? stops.front() : *(at + 1);
-        SetFocus(next);
+        int n = int(stops.size()), step = (shift & ssShift) ? n - 1 : 1;
+        int at = int(std::find(stops.begin(), stops.end(), active_) - stops.begin());
+        if (at == n)
+            at = (shift & ssShift) ? 0 : n - 1;
+        for (int i = 1; i <= n; ++i) {
+            Control* next = stops[(at + i * step) % n];
+            if (next->usable()) {
+                SetFocus(next);
+                break;
+            }
+        }
         return true;
     }
     if ((key == VK_RETURN || key == VK_SPACE) && active_ && active_->TabStop) {
