@@ -109,6 +109,29 @@ Bitmap focusMarkLine(int length, bool horizontal) {
 
 } // namespace
 
+ScaledPainter::ScaledPainter(Painter& target, int scale) : target_(target), scale_(std::max(1, scale)) {
+    target_.TextScale = scale_;
+}
+
+void ScaledPainter::fillRect(const Rect& r, Color c) { target_.fillRect(scaled(r), c); }
+
+void ScaledPainter::drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) {
+    if (scale_ == 1) {
+        target_.drawBitmap(x, y, src, srcRect);
+        return;
+    }
+    Rect part = srcRect.intersect({0, 0, src.width(), src.height()});
+    if (part.empty())
+        return;
+    Bitmap big = src.enlarged(part, scale_);
+    target_.drawBitmap((x + part.Left - srcRect.Left) * scale_, (y + part.Top - srcRect.Top) * scale_, big,
+                       {0, 0, big.width(), big.height()});
+}
+
+void ScaledPainter::drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) {
+    target_.drawText(scaled(r), utf8, align, bold, c);
+}
+
 void paintFocusMark(const Rect& mark, const std::function<void(int x, int y, const Bitmap& line)>& draw) {
     if (mark.empty())
         return;
