@@ -12,6 +12,7 @@
 #include "ui/Label.h"
 #include "ui/Panel.h"
 #include "ui/ProgressBar.h"
+#include "ui/headless/HeadlessWindow.h"
 
 using namespace ui;
 
@@ -407,4 +408,56 @@ TEST(Label, CaptionThatDoesNotFitIsCutAndWholeInTheHint) {
     path->Caption = "C:\\Demo";
     EXPECT_EQ(path->shownText(), "C:\\Demo");
     EXPECT_EQ(form.hintAt(15, 15), "");  // nothing cut, no hint
+}
+
+namespace {
+
+// A form with a bit of everything the form layer paints, shown at the application's scale.
+// Returns what the window shows (at that scale).
+Bitmap screenOfSampleForm() {
+    Form form{"TTestForm"};
+    form.ClientWidth = 60;
+    form.ClientHeight = 40;
+    auto* picture = form.add<Image>("picture");
+    picture->AutoSize = true;
+    picture->Picture = Bitmap(60, 40, kGreen);
+    picture->Picture.fill(bounds(5, 5, 3, 2), kRed);
+    auto* text = form.add<Label>("text");
+    text->AutoSize = false;
+    text->SetBounds(3, 10, 40, 13);
+    text->Alignment = Alignment::Center;
+    text->Ellipsis = Ellipsis::AtEnd;
+    text->Transparent = true;
+    text->Caption = "Dlouhý název";
+    auto* button = form.add<Label>("button");
+    button->SetBounds(40, 25, 17, 12);
+    button->AutoSize = false;
+    button->TabStop = true;
+    auto* bar = form.add<ProgressBar>("bar");
+    bar->SetBounds(2, 28, 30, 8);
+    bar->Position = 40;
+    form.Show();
+    form.keyDown(VK_TAB, 0);  // the focus mark
+    form.Canvas.draw(50, 2, Bitmap(3, 3, kBlue));
+    form.sync();
+    return static_cast<const HeadlessWindow&>(form.window()).screen();
+}
+
+} // namespace
+
+TEST(FormScale, WindowAtScaleTwoIsTheScaleOnePictureEnlarged) {
+    uitest::HeadlessApp app;
+    Bitmap one = screenOfSampleForm();
+    application().Scale = 2;
+    Bitmap two = screenOfSampleForm();
+    application().Scale = 1;
+    ASSERT_EQ(one.width(), 60);
+    ASSERT_EQ(two.width(), 120);
+    ASSERT_EQ(two.height(), 80);
+    EXPECT_TRUE(two == one.enlarged(bounds(0, 0, 60, 40), 2));
+    // Not a picture of one colour: the red pixels of the picture are 2 x 2 blocks.
+    EXPECT_EQ(two.pixel(10, 10), kRed);
+    EXPECT_EQ(two.pixel(11, 11), kRed);
+    EXPECT_EQ(two.pixel(12, 10), kRed);
+    EXPECT_EQ(two.pixel(16, 10), kGreen);
 }

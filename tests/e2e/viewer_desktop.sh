@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The real viewer among today's desktops, on a virtual X server of 1920 x 1080 without a
+# window manager: at the desktop's scale 2 (Xft.dpi 192 in the X resources) its window is the
+# picture of scale 1 enlarged; its windows carry the class that the desktop entry names; a run
+# command whose program is missing says so on standard error and ends with status 1.
+# Usage: viewer_desktop.sh <build dir> <source dir>. Skips when an X tool is missing.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+for tool in Xvfb xdotool xprop xrdb import convert compare; do
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+done
+work=$(mktemp -d)
+xvfb=""
+viewer=""
+cleanup() {
+  [ -z "$viewer" ] || kill "$viewer" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+source "$source/scripts/xvfb.sh"
+start_xvfb "$work" 1920x1080 || { echo "FAIL: Xvfb did not start"; exit 1; }
+export ORVANA_PREFIX=$work/machine XDG_RUNTIME_DIR=$work/run ORVANA_OPEN=/bin/true TMPDIR=$work
+unset ORVANA_SCALE GDK_SCALE
+mkdir -m 700 "$work/run"
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+bash "$source/scripts/make-sample-cd.sh" "$work/cd" "$build" 2>/dev/null
+mkdir -p "$ORVANA_PREFIX/dosdevices" "$ORVANA_PREFIX/drive_c/windows"
+ln -s "$work/cd" "$ORVANA_PREFIX/dosdevices/e:"
+printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\n' >"$ORVANA_PREFIX/drive_c/windows/win.ini"
+viewer_program=$work/cd/data/orv32.exe
+
+# Starts the viewer on an item, waits for its window and takes its picture into $1.png.
+shot() {
+  local name=$1 win=""
+  "$viewer_program" "$work/cd/items/demo.kdx" </dev/null >"$work/$name.log" 2>&1 &
+  viewer=$!
+  win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
+  [ -n "$win" ] || { fail "no viewer window: $(cat "$work/$name.log")"; return 1; }
+  sleep 0.5
+  import -window "$win" "$work/$name.png"
+  [ "$name" = one ] && xprop -id "$win" WM_CLASS >"$work/class"
+  kill "$viewer" 2>/dev/null
+  wait "$viewer" 2>/dev/null
+  viewer=""
+}
+
+shot one
+echo "Xft.dpi: 192" | xrdb -merge
+shot two
+if [ -s "$work/one.png" ] && [ -s "$work/two.png" ]; then
+  size=$(identify -format '%wx%h' "$work/two.png")
+  [ "$size" = 800x476 ] || fail "the window at scale 2 is $size, not 800x476"
+  # Pictures and places are the same pixels enlarged; only the glyphs of a font twice the
+  # size differ from the small ones enlarged (about 2 per cent of the pixels here).
+  convert "$work/one.png" -scale 200% "$work/one-enlarged.png"
+  differing=$(compare -metric AE -fuzz 10% "$work/one-enlarged.png" "$work/two.png" null: 2>&1)
+  total=$((800 * 476))
+  echo "scale 2: $differing of $total pixels differ from scale 1 enlarged"
+  ((differing * 100 < total * 4)) || fail "$differing of $total pixels differ from the enlarged picture of scale 1"
+  # Where no text is drawn, every pixel is the same: the row of the buttons' pictures.
+  convert "$work/one-enlarged.png" -crop 800x60+0+410 +repage "$work/a.png"
+  convert "$work/two.png" -crop 800x60+0+410 +repage "$work/b.png"
+  buttons=$(compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1)
+  echo "buttons: $buttons pixels differ"
+  [ "$buttons" = 0 ] || fail "the buttons differ in $buttons pixels"
+fi
+
+# The class the desktop entries name.
+grep -q '"orvana", "Orvana"' "$work/class" || fail "WM_CLASS is $(cat "$work/class")"
+grep -qx 'StartupWMClass=Orvana' "$source/desktop/orvana.desktop" || fail "the desktop entry names no StartupWMClass=Orvana"
+
+# A run command whose program is missing: one line on standard error, status 1, no box.
+printf '[install]\r\nname=Chyb\xed\r\nsrc=demo\r\n95r=nic\\neni.exe\r\n' >"$work/cd/items/chybi.kdx"
+xrdb -remove
+"$viewer_program" "$work/cd/items/chybi.kdx" </dev/null >"$work/missing.out" 2>"$work/missing.err" &
+viewer=$!
+win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
+if [ -n "$win" ]; then
+  sleep 0.3
+  xdotool mousemove --window "$win" 250 219 click 1  # spust
+  for _ in $(seq 100); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$viewer" 2>/dev/null; then
+    fail "the viewer did not end after a run command whose program is missing"
+  else
+    wait "$viewer"
+    status=$?
+    [ "$status" = 1 ] || fail "status $status after a program that could not start"
+    [ "$(wc -l <"$work/missing.err")" = 1 ] || fail "standard error: $(cat "$work/missing.err")"
+    grep -q '^orvana: cannot start E:\\demo\\nic\\neni.exe: ' "$work/missing.err" ||
+      fail "standard error does not name the program: $(cat "$work/missing.err")"
+  fi
+  viewer=""
+else
+  fail "no viewer window for the missing program: $(cat "$work/missing.err")"
+fi
+[ -z "$(xdotool search --onlyvisible --class '^Orvana$' 2>/dev/null)" ] || fail "a window stayed after the missing program"
+
+[ $failures = 0 ] && echo "viewer_desktop: all cases pass"
+[ $failures = 0 ]
