@@ -64,7 +64,7 @@ int dispatch(int event, Fl_Window* window) {
     if (Control* focused = peer->controlOf(Fl::focus()); focused && focused != form->ActiveControl())
         form->SetFocus(focused);
     else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
-        form->SetFocus(nullptr);
+        form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
     int handled = 0;
     form->keyDown(virtualKey(), keyShift(), [&](int key) {
         // Enter in the folder list opens its entry, the same rule as without a window.
