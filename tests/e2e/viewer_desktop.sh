@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real viewer among today's desktops, on a virtual X server of 1920 x 1080 without a
 # window manager: at the desktop's scale 2 (Xft.dpi 192 in the X resources) its window is the
-# picture of scale 1 enlarged; its windows carry the class that the desktop entry names; a run
-# command whose program is missing says so on standard error and ends with status 1.
+# picture of scale 1 enlarged; its windows carry the class that the desktop entry names; Tab,
+# Shift+Tab and Enter reach and run its commands with a visible frame; a run command whose
+# program is missing says so on standard error and ends with status 1.
 # Usage: viewer_desktop.sh <build dir> <source dir>. Skips when an X tool is missing.
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -75,9 +76,45 @@ fi
 grep -q '"orvana", "Orvana"' "$work/class" || fail "WM_CLASS is $(cat "$work/class")"
 grep -qx 'StartupWMClass=Orvana' "$source/desktop/orvana.desktop" || fail "the desktop entry names no StartupWMClass=Orvana"
 
+xrdb -remove  # scale 1 again
+# The keyboard: Tab frames the change of target (and nothing else changes), Shift+Tab goes
+# round to exit, and Enter on it ends the viewer normally.
+"$viewer_program" "$work/cd/items/demo.kdx" </dev/null >"$work/keys.log" 2>&1 &
+viewer=$!
+win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
+if [ -n "$win" ]; then
+  xdotool mousemove --window "$win" 200 190  # over the bar: the keys go to the window
+  sleep 0.5
+  import -window "$win" "$work/keys-before.png"
+  xdotool key Tab
+  sleep 0.3
+  import -window "$win" "$work/keys-tab.png"
+  # Pixels that changed, and where: only inside b1 (335,95 60x30), its dotted frame.
+  changed=$(compare -metric AE "$work/keys-before.png" "$work/keys-tab.png" null: 2>&1)
+  for f in keys-before keys-tab; do
+    convert "$work/$f.png" -fill black -draw 'rectangle 335,95 394,124' "$work/$f-rest.png"
+  done
+  outside=$(compare -metric AE "$work/keys-before-rest.png" "$work/keys-tab-rest.png" null: 2>&1)
+  ((changed > 20)) || fail "Tab drew no focus frame ($changed pixels changed)"
+  [ "$outside" = 0 ] || fail "Tab changed $outside pixels outside the change-of-target button"
+  xdotool key shift+Tab shift+Tab
+  sleep 0.3
+  xdotool key Return
+  for _ in $(seq 100); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$viewer" 2>/dev/null; then
+    fail "Enter on the exit command did not end the viewer"
+  else
+    wait "$viewer"
+    status=$?
+    [ "$status" = 0 ] || fail "status $status after the exit command"
+  fi
+  viewer=""
+else
+  fail "no viewer window for the keys: $(cat "$work/keys.log")"
+fi
+
 # A run command whose program is missing: one line on standard error, status 1, no box.
 printf '[install]\r\nname=Chyb\xed\r\nsrc=demo\r\n95r=nic\\neni.exe\r\n' >"$work/cd/items/chybi.kdx"
-xrdb -remove
 "$viewer_program" "$work/cd/items/chybi.kdx" </dev/null >"$work/missing.out" 2>"$work/missing.err" &
 viewer=$!
 win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
