@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/CodePage.h"
 #include "ui/Application.h"
 #include "ui/Backend.h"
-#include "platform/CodePage.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/Label.h"
 #include "ui/Painter.h"
@@ -149,7 +149,7 @@ std::string Form::hintAt(int x, int y, Rect* area) const {
 }
 
 Rect Form::focusMarkRect() const {
-    if (!active_ || !active_->TabStop || !active_->Visible)
+    if (!active_ || !active_->TabStop || !active_->usable())
         return {};
     Rect r = active_->BoundsRect();
     int inset = std::min({3, (r.width() - 4) / 2, (r.height() - 4) / 2});
