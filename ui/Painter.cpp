@@ -2,6 +2,8 @@
 #include "ui/Painter.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "ui/Button.h"
@@ -100,10 +102,16 @@ bool nativeKind(ControlKind k) {
            k == ControlKind::DriveComboBox;
 }
 
-Bitmap focusMarkLine(int length, bool horizontal) {
-    Bitmap line(horizontal ? length : 1, horizontal ? 1 : length, clWhite);
-    for (int i = 0; i < length; i += 2)
-        line.setPixel(horizontal ? i : 0, horizontal ? 0 : i, clBlack);
+// Kept once per length and direction: a backend that caches pictures by their generation
+// then meets the same few lines on every repaint.
+const Bitmap& focusMarkLine(int length, bool horizontal) {
+    static std::map<std::pair<int, bool>, Bitmap> lines;
+    Bitmap& line = lines[{length, horizontal}];
+    if (line.empty()) {
+        line = Bitmap(horizontal ? length : 1, horizontal ? 1 : length, clWhite);
+        for (int i = 0; i < length; i += 2)
+            line.setPixel(horizontal ? i : 0, horizontal ? 0 : i, clBlack);
+    }
     return line;
 }
 
@@ -135,7 +143,8 @@ void ScaledPainter::drawText(const Rect& r, std::string_view utf8, Alignment ali
 void paintFocusMark(const Rect& mark, const std::function<void(int x, int y, const Bitmap& line)>& draw) {
     if (mark.empty())
         return;
-    Bitmap across = focusMarkLine(mark.width(), true), down = focusMarkLine(mark.height(), false);
+    const Bitmap& across = focusMarkLine(mark.width(), true);
+    const Bitmap& down = focusMarkLine(mark.height(), false);
     draw(mark.Left, mark.Top, across);
     draw(mark.Left, mark.Bottom - 1, across);
     draw(mark.Left, mark.Top, down);
