@@ -2,7 +2,8 @@
 # The real viewer among today's desktops, on a virtual X server of 1920 x 1080 without a
 # window manager: at the desktop's scale 2 (Xft.dpi 192 in the X resources) its window is the
 # picture of scale 1 enlarged; its windows carry the class that the desktop entry names; Tab,
-# Shift+Tab and Enter reach and run its commands with a visible frame; a run command whose
+# Shift+Tab and Enter reach and run its commands with a visible frame; underscores show in its
+# fields; a run command whose
 # program is missing says so on standard error and ends with status 1.
 # Usage: viewer_desktop.sh <build dir> <source dir>. Skips when an X tool is missing.
 set -uo pipefail
@@ -36,10 +37,10 @@ ln -s "$work/cd" "$ORVANA_PREFIX/dosdevices/e:"
 printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\n' >"$ORVANA_PREFIX/drive_c/windows/win.ini"
 viewer_program=$work/cd/data/orv32.exe
 
-# Starts the viewer on an item, waits for its window and takes its picture into $1.png.
+# Starts the viewer on an item (default demo), waits for its window and takes its picture into $1.png.
 shot() {
-  local name=$1 win=""
-  "$viewer_program" "$work/cd/items/demo.kdx" </dev/null >"$work/$name.log" 2>&1 &
+  local name=$1 item=${2:-demo} win=""
+  "$viewer_program" "$work/cd/items/$item.kdx" </dev/null >"$work/$name.log" 2>&1 &
   viewer=$!
   win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
   [ -n "$win" ] || { fail "no viewer window: $(cat "$work/$name.log")"; return 1; }
@@ -77,6 +78,19 @@ grep -q '"orvana", "Orvana"' "$work/class" || fail "WM_CLASS is $(cat "$work/cla
 grep -qx 'StartupWMClass=Orvana' "$source/desktop/orvana.desktop" || fail "the desktop entry names no StartupWMClass=Orvana"
 
 xrdb -remove  # scale 1 again
+
+# Underscores show in the target field: its lowest rows hold their ink (the field is 13 rows
+# high at 14,106 and 315 wide), well beyond what a name without them has there.
+printf '[install]\r\nname=Podtr\x9e\xedtka\r\nsrc=demo\r\ntgt=____\r\n' >"$work/cd/items/podtrzitka.kdx"
+printf '[install]\r\nname=Bez\r\nsrc=demo\r\ntgt=Demo\r\n' >"$work/cd/items/bez.kdx"
+shot underscores podtrzitka
+shot plain bez
+ink() { convert "$work/$1.png" -crop 315x3+14+116 +repage -threshold 50% -negate -format '%[fx:int(mean*w*h+0.5)]' info:; }
+if [ -s "$work/underscores.png" ] && [ -s "$work/plain.png" ]; then
+  under=$(ink underscores) plain=$(ink plain)
+  echo "foot of the target field: $under dark pixels with underscores, $plain without"
+  ((under >= plain + 15)) || fail "no underscores at the foot of the target field ($under dark pixels there, $plain without them)"
+fi
 # The keyboard: Tab frames the change of target (and nothing else changes), Shift+Tab goes
 # round to exit, and Enter on it ends the viewer normally.
 "$viewer_program" "$work/cd/items/demo.kdx" </dev/null >"$work/keys.log" 2>&1 &
