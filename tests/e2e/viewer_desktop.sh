@@ -3,8 +3,8 @@
 # window manager: at the desktop's scale 2 (Xft.dpi 192 in the X resources) its window is the
 # picture of scale 1 enlarged; its windows carry the class that the desktop entry names; Tab,
 # Shift+Tab and Enter reach and run its commands with a visible frame; underscores show in its
-# fields; a run command whose
-# program is missing says so on standard error and ends with status 1.
+# fields; a run command whose program is missing says so on standard error and ends with
+# status 1.
 # Usage: viewer_desktop.sh <build dir> <source dir>. Skips when an X tool is missing.
 set -uo pipefail
 build=$(cd "$1" && pwd)
