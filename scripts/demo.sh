@@ -147,7 +147,7 @@ start_xvfb "$demo" || exit 1
 
 "$viewer" "$descriptor" >"$demo/viewer.log" 2>&1 &
 viewer_pid=$!
-if ! timeout 60 xdotool search --sync --classname TForm1 >/dev/null 2>&1; then
+if ! timeout 60 xdotool search --sync --name '^Tavo Orvana$' >/dev/null 2>&1; then
   echo "demo: the viewer window did not appear; its output:" >&2
   cat "$demo/viewer.log" >&2
   exit 1

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need; does nothing when all are there.
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libgmock-dev libfltk1.3-dev fluid xvfb xdotool x11-apps
-          imagemagick attr clang libclang-rt-14-dev openbox x11-xserver-utils
+          imagemagick attr clang libclang-rt-14-dev openbox x11-xserver-utils x11-utils
           # FLTK is linked statically: the X libraries it calls, for the linker
           libxcursor-dev libxinerama-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
           # the Linux desktop side of the descriptor type, and the tools its tests ask

@@ -1,12 +1,12 @@
-# Sourced by the demo and the window tests: start_xvfb <folder> starts a virtual X server of our
+# Sourced by the demo and the window tests: start_xvfb <folder> [WxH] starts a virtual X server of our
 # own, waits until it is ready, exports its DISPLAY and sets $xvfb to its process id. The server
 # picks a free display number itself; starts are serialised, because two servers choosing a
 # number at the same moment can both take the same one.
 start_xvfb() {
-  local dir=$1 lockfd i
+  local dir=$1 size=${2:-640x480} lockfd i
   exec {lockfd}>"/tmp/orvana-xvfb-$(id -u).lock"
   flock -w 30 "$lockfd" || true
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$dir/display" {lockfd}>&- >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/display" {lockfd}>&- >"$dir/xvfb.log" 2>&1 &
   xvfb=$!
   for i in $(seq 100); do
     [[ -s $dir/display ]] && break

@@ -212,6 +212,7 @@ void ReplaceClassesZip(const std::string& source, const std::string& classesDir)
 
 int OrvsetMain(int /*argc*/, char** /*argv*/) {
     ui::Application& application = ui::application();
+    application.WindowClass = "orvset";
     // No window of its own; with a display the message boxes are windows, else console lines.
     application.Initialize();
     application.Title = ApplicationTitle;

@@ -25,6 +25,7 @@ void Application::Initialize(BackendKind kind) {
         return;
     backend_.reset();
     backend_ = makeBackend(kind);
+    Scale = backend_->desktopScale();
 }
 
 Backend& Application::backend() {

@@ -31,6 +31,16 @@ public:
     ~Application() override;
 
     std::string Title;  // code page 1250
+    // The program's name for the desktop: every window of the program carries it as its X
+    // class (the resource name; the class is the same with a capital first letter), which a
+    // desktop entry names in StartupWMClass. Empty: each window takes its form's class name.
+    std::string WindowClass;
+    // The desktop's scale, a whole number: the windows are drawn this many times larger,
+    // every length multiplied, pictures by repeating their pixels, texts in a larger font, so
+    // that a window at 2 is its picture at 1 enlarged. Forms keep their sizes and places in
+    // the units of scale 1. Taken from the desktop when the backend starts (see the backend);
+    // windows made afterwards use the value they find.
+    int Scale = 1;
 
     // Chooses and starts the backend. With the FLTK backend, message boxes become windows.
     // Calling it again with another kind replaces the backend (tests); forms must be made

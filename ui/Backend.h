@@ -48,7 +48,10 @@ public:
     virtual void unwatchEvents(platform::EventSource source) = 0;
     // Whether waiting could ever end (a window is up, or an event source is watched).
     virtual bool waitable() const = 0;
-    // Size of a UTF-8 text in the form font (MS Sans Serif 8 point stand-in).
+    // The desktop's scale factor (a whole number, at least 1), for Application::Scale.
+    virtual int desktopScale() const { return 1; }
+    // Size of a UTF-8 text in the form font (MS Sans Serif 8 point stand-in), in the units
+    // of scale 1.
     virtual Size textSize(std::string_view utf8, bool bold) const = 0;
 };
 

@@ -124,4 +124,18 @@ bool Bitmap::operator==(const Bitmap& o) const {
 
 void Bitmap::touch() { generation_ = nextGeneration++; }
 
+Bitmap Bitmap::enlarged(const Rect& part, int factor) const {
+    Rect p = part.intersect({0, 0, width_, height_});
+    if (p.empty() || factor < 1)
+        return {};
+    Bitmap out(p.width() * factor, p.height() * factor);
+    for (int y = 0; y < out.height_; ++y) {
+        const uint8_t* from = pixels_.data() + (size_t(p.Top + y / factor) * width_ + p.Left) * 3;
+        uint8_t* to = out.pixels_.data() + size_t(y) * out.width_ * 3;
+        for (int x = 0; x < out.width_; ++x)
+            std::memcpy(to + x * 3, from + (x / factor) * 3, 3);
+    }
+    return out;
+}
+
 } // namespace ui

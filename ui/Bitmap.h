@@ -30,6 +30,9 @@ public:
     void fill(const Rect& r, Color c);         // clipped to the picture
     // Copies src's rectangle srcRect to x, y of this picture, clipped on both sides.
     void blit(int x, int y, const Bitmap& src, const Rect& srcRect);
+    // The part `part` (clipped to the picture) with every pixel repeated factor times across
+    // and down: the same picture, larger, with no blur.
+    Bitmap enlarged(const Rect& part, int factor) const;
     // Rows of RGB bytes, top row first, width*3 bytes each, no padding.
     const uint8_t* data() const { return pixels_.data(); }
 

@@ -29,6 +29,8 @@ bool Control::windowed() const {
     }
 }
 
+bool Control::usable() const { return Visible && Enabled && (!Available || Available()); }
+
 void Control::Click() {
     if (OnClick)
         OnClick(this);

@@ -2,6 +2,7 @@
 // state only; the backend paints them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/Types.h"
@@ -26,6 +27,16 @@ public:
     int Tag = 0;
 
     NotifyEvent OnClick;
+
+    // Keyboard use of a control the form draws itself (an image, label or panel acting as a
+    // button): with TabStop set, Tab and Shift+Tab reach it in TabOrder, the form draws a
+    // focus mark on it, and Enter or space runs OnClick. Available tells whether its command
+    // can be used now (unset: always); Tab skips one that cannot.
+    bool TabStop = false;
+    int TabOrder = 0;
+    std::function<bool()> Available;
+    // Visible, enabled and available: what Tab may reach and Enter may run.
+    bool usable() const;
     MouseEvent OnMouseDown;
     MouseMoveEvent OnMouseMove;
     MouseEvent OnMouseUp;
@@ -39,7 +50,7 @@ public:
     // and labels, as windows of their own did.
     bool windowed() const;
     // Can take the keyboard focus.
-    virtual bool focusable() const { return false; }
+    virtual bool focusable() const { return TabStop; }
 
     // Runs OnClick (what a left click, or Enter on a focused push button, does).
     virtual void Click();

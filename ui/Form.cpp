@@ -3,9 +3,12 @@
 
 #include <algorithm>
 
+#include "platform/CodePage.h"
 #include "ui/Application.h"
 #include "ui/Backend.h"
 #include "ui/DirectoryListBox.h"
+#include "ui/Label.h"
+#include "ui/Painter.h"
 
 namespace ui {
 
@@ -114,9 +117,87 @@ Color Form::pixel(int x, int y) const {
 void Form::SetFocus(Control* control) {
     if (control && !control->focusable())
         return;
+    Control* old = active_;
     active_ = control;
     if (peer_)
         peer_->focus(control);
+    // The focus marks of controls the form draws: the old one goes, the new one comes.
+    if (old != control && peer_)
+        for (Control* c : {old, control})
+            if (c && c->TabStop)
+                invalidate(c->BoundsRect());
+}
+
+std::vector<Control*> Form::tabStops() const {
+    std::vector<Control*> stops;
+    for (Control* c : controls_)
+        if (c->TabStop)
+            stops.push_back(c);
+    std::stable_sort(stops.begin(), stops.end(), [](Control* a, Control* b) { return a->TabOrder < b->TabOrder; });
+    return stops;
+}
+
+std::string Form::hintAt(int x, int y, Rect* area) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
+        if (auto* label = dynamic_cast<const Label*>(*it);
+            label && label->Visible && label->BoundsRect().contains(x, y) && label->cut()) {
+            if (area)
+                *area = label->BoundsRect();
+            return platform::toUtf8(label->Caption);
+        }
+    return {};
+}
+
+Rect Form::focusMarkRect() const {
+    if (!active_ || !active_->TabStop || !active_->usable())
+        return {};
+    Rect r = active_->BoundsRect();
+    int inset = std::min({3, (r.width() - 4) / 2, (r.height() - 4) / 2});
+    return {r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset};
+}
+
+void Form::redrawFocusMark(const Rect& r) {
+    Rect mark = focusMarkRect();
+    if (!peer_ || mark.empty() || mark.intersect(r).empty())
+        return;
+    paintFocusMark(mark, [&](int x, int y, const Bitmap& line) {
+        peer_->drawBitmap(x, y, line, {0, 0, line.width(), line.height()});
+    });
+}
+
+// Tab, Shift+Tab, Enter and space on a Tab stop, and Escape, as a dialog handles them.
+bool Form::dialogKey(int key, ShiftState shift) {
+    if (shift & (ssAlt | ssCtrl))
+        return false;
+    if (key == VK_TAB) {
+        // From the focused stop (usable or not any more) to the next usable one in Tab order,
+        // round the end; with none focused, the first or (backwards) the last.
+        std::vector<Control*> stops = tabStops();
+        if (stops.empty())
+            return false;  // the native widgets move the focus themselves
+        int n = int(stops.size()), step = (shift & ssShift) ? n - 1 : 1;
+        int at = int(std::find(stops.begin(), stops.end(), active_) - stops.begin());
+        if (at == n)
+            at = (shift & ssShift) ? 0 : n - 1;
+        for (int i = 1; i <= n; ++i) {
+            Control* next = stops[(at + i * step) % n];
+            if (next->usable()) {
+                SetFocus(next);
+                break;
+            }
+        }
+        return true;
+    }
+    if ((key == VK_RETURN || key == VK_SPACE) && active_ && active_->TabStop) {
+        if (active_->usable())
+            active_->Click();
+        return true;
+    }
+    if (key == VK_ESCAPE && CancelControl && CancelControl->usable()) {
+        CancelControl->Click();
+        return true;
+    }
+    return false;
 }
 
 Control* Form::controlAt(int x, int y) const {
@@ -133,7 +214,8 @@ void Form::mouseDown(MouseButton button, ShiftState shift, int x, int y) {
     Control* target = controlAt(x, y);
     captured_ = target;
     if (target) {
-        if (target->focusable())
+        // A click does not move the keyboard's focus mark onto a picture button.
+        if (target->focusable() && !target->TabStop)
             SetFocus(target);
         if (auto* list = dynamic_cast<DirectoryListBox*>(target); list && button == MouseButton::Left) {
             int index = (y - list->Top - 2) / std::max(1, list->ItemHeight);
@@ -205,7 +287,11 @@ bool Form::keyDown(int key, ShiftState shift, const std::function<bool(int)>& fo
             }
             key = previewed;
         }
-        if (active_ && focusedTakes && focusedTakes(key)) {
+        if (active_ && !active_->TabStop && focusedTakes && focusedTakes(key)) {
+            taken = true;
+            return;
+        }
+        if (dialogKey(key, shift)) {
             taken = true;
             return;
         }

@@ -35,6 +35,9 @@ public:
     // The window icon; empty: the system's default.
     ui::Bitmap Icon;
 
+    // What Escape runs (its OnClick) while it is usable; nullptr: Escape is an ordinary key.
+    Control* CancelControl = nullptr;
+
     NotifyEvent OnShow;
     KeyEvent OnKeyDown;
 
@@ -84,6 +87,18 @@ public:
     // Colour of a pixel of the window's client area as it is now shown.
     ui::Color pixel(int x, int y) const;
 
+    // The whole text of what lies at x, y when it shows cut (a label's caption, UTF-8), for a
+    // hint; empty when nothing there is cut.
+    // `area` receives the place of what was found.
+    std::string hintAt(int x, int y, Rect* area = nullptr) const;
+
+    // The focus mark of a Tab stop that has the focus: a dotted frame just inside the control,
+    // of black and white dots so that it shows on any picture. Empty when there is none.
+    Rect focusMarkRect() const;
+    // Draws the focus mark again where r meets it: drawing straight onto the window (a button
+    // look) covers it.
+    void redrawFocusMark(const Rect& r);
+
     // --- for the backends ---
     // Repaints what changed since the last paint (controls whose look or place changed).
     void sync();
@@ -96,6 +111,8 @@ private:
     void attach(Control* c) { controls_.push_back(c); }
     void detach(Control* c);
     Control* mouseTarget(int x, int y) const;
+    bool dialogKey(int key, ShiftState shift);
+    std::vector<Control*> tabStops() const;
 
     std::vector<std::unique_ptr<Control>> owned_;
     std::vector<Control*> controls_;

@@ -17,6 +17,16 @@ bool Label::lookChanged() {
     return true;
 }
 
+std::string Label::shownText() const {
+    std::string text = platform::toUtf8(Caption);
+    if (Ellipsis == ui::Ellipsis::Clip || !application().initialized())
+        return text;
+    const Backend& backend = application().backend();
+    return fitText(text, Width, Ellipsis, [&](std::string_view t) { return backend.textSize(t, Bold).width; });
+}
+
+bool Label::cut() const { return Ellipsis != ui::Ellipsis::Clip && shownText() != platform::toUtf8(Caption); }
+
 void Label::adjustSize() {
     if (!AutoSize || !application().initialized())
         return;

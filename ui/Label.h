@@ -6,6 +6,7 @@
 
 #include "ui/Application.h"
 #include "ui/Control.h"
+#include "ui/TextFit.h"
 
 namespace ui {
 
@@ -21,6 +22,13 @@ public:
     ui::Color Color = clBtnFace;  // background when not transparent
     bool Transparent = false;
     bool AutoSize = true;  // size follows the caption (applied before painting)
+    // Where a caption wider than the label is cut; the whole caption is then the label's hint.
+    ui::Ellipsis Ellipsis = ui::Ellipsis::Clip;
+
+    // The caption as it shows (UTF-8): cut with an ellipsis when it does not fit.
+    std::string shownText() const;
+    // Whether the caption shows cut, so that only a hint shows it whole.
+    bool cut() const;
 
     ControlKind kind() const override { return ControlKind::Label; }
     bool lookChanged() override;

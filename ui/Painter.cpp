@@ -2,6 +2,8 @@
 #include "ui/Painter.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "ui/Button.h"
@@ -91,7 +93,7 @@ void paintGraphic(Painter& p, const Control& c) {
         auto& label = static_cast<const Label&>(c);
         if (!label.Transparent)
             p.fillRect(r, label.Color);
-        p.drawText(r, platform::toUtf8(label.Caption), label.Alignment, label.Bold, label.FontColor);
+        p.drawText(r, label.shownText(), label.Alignment, label.Bold, label.FontColor);
     }
 }
 
@@ -100,7 +102,54 @@ bool nativeKind(ControlKind k) {
            k == ControlKind::DriveComboBox;
 }
 
+// Kept once per length and direction: a backend that caches pictures by their generation
+// then meets the same few lines on every repaint.
+const Bitmap& focusMarkLine(int length, bool horizontal) {
+    static std::map<std::pair<int, bool>, Bitmap> lines;
+    Bitmap& line = lines[{length, horizontal}];
+    if (line.empty()) {
+        line = Bitmap(horizontal ? length : 1, horizontal ? 1 : length, clWhite);
+        for (int i = 0; i < length; i += 2)
+            line.setPixel(horizontal ? i : 0, horizontal ? 0 : i, clBlack);
+    }
+    return line;
+}
+
 } // namespace
+
+ScaledPainter::ScaledPainter(Painter& target, int scale) : target_(target), scale_(std::max(1, scale)) {
+    target_.TextScale = scale_;
+}
+
+void ScaledPainter::fillRect(const Rect& r, Color c) { target_.fillRect(scaled(r), c); }
+
+void ScaledPainter::drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) {
+    if (scale_ == 1) {
+        target_.drawBitmap(x, y, src, srcRect);
+        return;
+    }
+    Rect part = srcRect.intersect({0, 0, src.width(), src.height()});
+    if (part.empty())
+        return;
+    Bitmap big = src.enlarged(part, scale_);
+    target_.drawBitmap((x + part.Left - srcRect.Left) * scale_, (y + part.Top - srcRect.Top) * scale_, big,
+                       {0, 0, big.width(), big.height()});
+}
+
+void ScaledPainter::drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) {
+    target_.drawText(scaled(r), utf8, align, bold, c);
+}
+
+void paintFocusMark(const Rect& mark, const std::function<void(int x, int y, const Bitmap& line)>& draw) {
+    if (mark.empty())
+        return;
+    const Bitmap& across = focusMarkLine(mark.width(), true);
+    const Bitmap& down = focusMarkLine(mark.height(), false);
+    draw(mark.Left, mark.Top, across);
+    draw(mark.Left, mark.Bottom - 1, across);
+    draw(mark.Left, mark.Top, down);
+    draw(mark.Right - 1, mark.Top, down);
+}
 
 void Painter::bevel(const Rect& r, bool raised) {
     if (r.empty())
@@ -125,6 +174,11 @@ void paintForm(Painter& p, const Form& form, const Rect& clip) {
             else
                 paintGraphic(p, *c);
         }
+    Rect mark = form.focusMarkRect();
+    if (!mark.intersect(clip).empty())
+        paintFocusMark(mark, [&](int x, int y, const Bitmap& line) {
+            p.drawBitmap(x, y, line, {0, 0, line.width(), line.height()});
+        });
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 // with them, so every backend shows the same picture.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "ui/Bitmap.h"
@@ -20,10 +21,32 @@ public:
     virtual void drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) = 0;
     // Whether edit boxes, push buttons and list boxes are native widgets that draw themselves.
     virtual bool nativeWidgets() const = 0;
+    // How many times larger than the form font drawText draws (the window's scale).
+    int TextScale = 1;
 
     // A 3-D frame one pixel wide: light top-left and dark bottom-right when raised.
     void bevel(const Rect& r, bool raised);
 };
+
+// Draws through another painter at a whole-number scale: places and sizes multiplied,
+// pictures enlarged pixel by pixel, texts in a font as many times larger. The caller speaks in
+// the units of scale 1.
+class ScaledPainter : public Painter {
+public:
+    ScaledPainter(Painter& target, int scale);
+    void fillRect(const Rect& r, Color c) override;
+    void drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) override;
+    void drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) override;
+    bool nativeWidgets() const override { return target_.nativeWidgets(); }
+
+private:
+    Rect scaled(const Rect& r) const { return {r.Left * scale_, r.Top * scale_, r.Right * scale_, r.Bottom * scale_}; }
+    Painter& target_;
+    int scale_;
+};
+
+// The focus mark as four dotted lines, each handed to draw with its place.
+void paintFocusMark(const Rect& mark, const std::function<void(int x, int y, const Bitmap& line)>& draw);
 
 // Paints the form colour and the controls that meet clip: images and labels in creation
 // order, then the windowed controls in creation order.

@@ -1,6 +1,8 @@
 // The window commands of TForm1: copy, run, install, exit, change of target, stop, progress,
 // and the free-space line.
+#include <iostream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -19,9 +21,12 @@ namespace {
 
 // Starts a program or opens a document through the shell. The texts go whole, also beyond
 // the 255 characters that fixed buffers once held: cutting a path would start another file.
-// The caller ends the viewer either way; the shell's result is not looked at.
-void OpenThroughShell(const std::string& file, const std::string& parameters, const std::string& folder) {
-    platform::shellOpen(file, parameters, folder, platform::ShowWindow::Normal);
+// The caller ends the viewer either way; a start that failed is said on standard error and
+// makes the viewer end with a failure status, without a box in the user's way.
+void OpenThroughShell(TForm1& form, const std::string& file, const std::string& parameters, const std::string& folder) {
+    int result = platform::shellOpen(file, parameters, folder, platform::ShowWindow::Normal);
+    if (result <= 32)
+        form.ReportFailedStart(platform::winpath::includeTrailingBackslash(folder) + file, result);
 }
 
 // Position of the progress bar, 0 to 100 (more shows a full bar): cur div (max div 100).
@@ -36,6 +41,16 @@ int ProgressPosition(int64_t max, int64_t cur) {
 }
 
 } // namespace
+
+void TForm1::ReportFailedStart(const std::string& program, int result) {
+    std::string reason = platform::shellOpenAdvice(program, result);
+    if (reason.empty())
+        reason = result == 2   ? "the file does not exist"
+                 : result == 3 ? "its folder does not exist"
+                               : "nothing can start it (error " + std::to_string(result) + ")";
+    std::cerr << "orvana: cannot start " << platform::toUtf8(program) << ": " << reason << "\n";
+    StartFailed = true;
+}
 
 void TForm1::FormShow(ui::Object*) { UpdateFreeSpace(); }
 
@@ -144,7 +159,7 @@ void TForm1::spustClick(ui::Object*) {
         ParamText = "\"" + ParamText + "\"";
     // The folder comes from the source line, which keeps the previous item's source after a
     // load without src.
-    OpenThroughShell(platform::winpath::extractFileName(RunCommand), ParamText,
+    OpenThroughShell(*this, platform::winpath::extractFileName(RunCommand), ParamText,
                      platform::winpath::extractFilePath(Label1->Caption + RunCommand));
     ui::application().Terminate();
 }
@@ -152,7 +167,7 @@ void TForm1::spustClick(ui::Object*) {
 void TForm1::instClick(ui::Object*) {
     if (SetupCommand.empty())
         return;
-    OpenThroughShell(platform::winpath::extractFileName(SetupCommand), std::string(),
+    OpenThroughShell(*this, platform::winpath::extractFileName(SetupCommand), std::string(),
                      platform::winpath::extractFilePath(Label1->Caption + SetupCommand));
     ui::application().Terminate();
 }

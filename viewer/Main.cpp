@@ -2,6 +2,7 @@
 // window procedure that takes a descriptor handed over by a second start.
 #include "viewer/Main.h"
 
+#include <initializer_list>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -64,6 +65,7 @@ ui::Label* addTitle(TForm1& form, const char* name, int left, int top, ui::Color
     label->Bold = true;
     label->FontColor = color;
     label->Caption = "Program";
+    label->Ellipsis = ui::Ellipsis::AtEnd;  // a long name keeps its beginning
     return label;
 }
 
@@ -111,6 +113,24 @@ void wireEvents(TForm1* f) {
     f->OnKeyDown = [f](ui::Object* s, int& key, ui::ShiftState sh) { f->FormKeyDown(s, key, sh); };
 }
 
+// The commands from the keyboard: Tab reaches them in reading order (the change of target
+// beside the target line, stop beside the bar, then the buttons left to right) and skips
+// those the item does not offer; Enter or space runs the focused one. Escape stops a running
+// copy, as the stop button does, and otherwise does nothing: ending the viewer by a stray
+// Escape would lose the window the user opened from the CD's pages.
+void wireKeyboard(TForm1* f) {
+    int order = 0;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{f->b1, f->Button1, f->inst, f->cop, f->spust, f->konec}) {
+        c->TabStop = true;
+        c->TabOrder = ++order;
+    }
+    f->b1->Available = [f] { return f->CopyEnabled; };
+    f->inst->Available = [f] { return !f->SetupCommand.empty(); };
+    f->cop->Available = [f] { return f->CopyEnabled; };
+    f->spust->Available = [f] { return !f->RunCommand.empty(); };
+    f->CancelControl = f->Button1;
+}
+
 } // namespace
 
 TForm1::TForm1() : ui::Form("TForm1") {
@@ -128,6 +148,8 @@ TForm1::TForm1() : ui::Form("TForm1") {
     Label6 = addTitle(*this, "Label6", 40, 17, ui::clWhite);
     Label1 = addLabel(*this, "Label1", 14, 66, 377, 13);
     Label2 = addLabel(*this, "Label2", 14, 106, 315, 13);
+    // A path that does not fit keeps its end, which names the item.
+    Label1->Ellipsis = Label2->Ellipsis = ui::Ellipsis::AtStart;
     Label3 = addLabel(*this, "Label3", 14, 146, 177, 13);
     Label4 = addTitle(*this, "Label4", 39, 16, ui::clBlack);
     Label5 = addLabel(*this, "Label5", 214, 146, 177, 13);
@@ -164,6 +186,7 @@ TForm1::TForm1() : ui::Form("TForm1") {
     XCopy1.OnZmenaSize = [this](TXCopy* s, int64_t max, int64_t cur) { XCopy1ZmenaSize(s, max, cur); };
 
     wireEvents(this);
+    wireKeyboard(this);
     // Items that waited for a message box to close are handed on when it has.
     platform::setMessageBoxClosedHandler([] { ui::application().post(LoadPendingDescriptorsLater); });
 }
@@ -221,9 +244,12 @@ bool runImmediately(TForm1& f) {
     }
     if (f.Win95Run && !f.ParamText.empty() && hasFileExtension(f.ParamText))
         f.ParamText = "\"" + f.ParamText + "\"";
-    // A failed start is not reported: the viewer ends all the same. The texts go whole to
-    // the shell; cutting a path to a fixed buffer would only start the wrong file.
-    platform::shellOpen(extractFileName(f.LaunchPath), f.ParamText, extractFilePath(f.LaunchPath));
+    // The viewer ends all the same; a failed start is said on standard error and gives a
+    // failure status. The texts go whole to the shell; cutting a path to a fixed buffer
+    // would only start the wrong file.
+    if (int result = platform::shellOpen(extractFileName(f.LaunchPath), f.ParamText, extractFilePath(f.LaunchPath));
+        result <= 32)
+        f.ReportFailedStart(f.LaunchPath, result);
     ui::application().Terminate();
     return false;
 }

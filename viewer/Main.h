@@ -65,6 +65,12 @@ public:
     double SourceSize = 0;
     double FreeSpace = 0;
 
+    // Set when the run or install command (or a run-immediately item) could not start its
+    // program: the viewer then ends with a failure status.
+    bool StartFailed = false;
+    // Says on standard error which program did not start and why, and sets StartFailed.
+    void ReportFailedStart(const std::string& program, int result);
+
     // Descriptors handed over while a copy runs or a message box is open, oldest first:
     // loaded when the copy command has returned (the running copy keeps its folder list,
     // total and target) and no box is open any more (a box never speaks of a later item).

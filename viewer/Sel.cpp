@@ -36,8 +36,10 @@ TForm2::TForm2() : ui::Form("TForm2") {
     DriveComboBox1->SetBounds(8, 192, 201, 19);
     DriveComboBox1->SetDirList(DirectoryListBox1);
     Label1 = add<ui::Label>("Label1");
-    Label1->SetBounds(8, 218, 0, 13);
-    Label1->AutoSize = true;
+    // As wide as the window allows: a longer path keeps its end, cut at the start.
+    Label1->SetBounds(8, 218, 203, 13);
+    Label1->AutoSize = false;
+    Label1->Ellipsis = ui::Ellipsis::AtStart;
     Button1 = add<ui::Button>("Button1");
     Button1->SetBounds(8, 238, 85, 19);
     Button1->Caption = "OK";

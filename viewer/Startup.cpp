@@ -151,6 +151,8 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
         app.ShowException(e);
         status = 1;
     }
+    if (Form1->StartFailed)
+        status = 1;
 
     if (endpoint->valid())
         app.unwatchEvents(endpoint->eventSource());
@@ -193,6 +195,8 @@ std::string MainCdIniPath() {
 }
 
 int OrvanaMain(int argc, char** argv) {
+    // The class of every window of the viewer, as the desktop entry's StartupWMClass names it.
+    ui::application().WindowClass = "orvana";
     // The first argument is the path, as the OS has split the command line.
     const std::vector<std::string> arguments = platform::programArguments(argc, argv);
     std::string descriptorPath = arguments.empty() ? "" : arguments.front();

@@ -65,9 +65,11 @@ std::string desktopEntryText(std::string_view name, std::string_view program, st
     text += "Name=" + desktopValue(name) + "\n";
     text += "Exec=" + desktopValue(desktopExecArgument(program) + " %f") + "\n";
     text += "MimeType=" + desktopValue(mimeType) + ";\n";
-    // A handler of files, not a program to pick from a menu.
+    // A handler of files, not a program to pick from a menu. The window class lets a taskbar
+    // tie the viewer's window to this entry.
     text += "NoDisplay=true\n"
-            "Terminal=false\n";
+            "Terminal=false\n"
+            "StartupWMClass=Orvana\n";
     return text;
 }
 

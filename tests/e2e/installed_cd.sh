@@ -54,7 +54,7 @@ if [[ ${3:-} == --user ]]; then
     descriptor=$(ls "$folder/$items" | grep -ix demo.kdx)
     timeout 30 xdg-open "$folder/$items/$descriptor" >"$dir/xdg-open.log" 2>&1 &
     local win
-    win=$(timeout 30 xdotool search --sync --classname TForm1 | head -n1)
+    win=$(timeout 30 xdotool search --sync --classname '^orvana$' | head -n1)
     [ -n "$win" ] || { fail "no viewer window: $(cat "$dir/xdg-open.log")"; return; }
     local winini=$HOME/.local/share/orvana/drive_c/windows/win.ini
     grep -q '^path=C:\\CDHRY' "$winini" || fail "target base not from the CD's maincd.ini: $(cat "$winini")"
@@ -63,10 +63,10 @@ if [[ ${3:-} == --user ]]; then
     # The copy button lies at 110,206 (83 x 27); the copy ends the viewer.
     xdotool mousemove --window "$win" 60 60 sleep 0.2 mousemove --window "$win" 151 219 sleep 0.3 click 1
     for _ in $(seq 300); do
-      xdotool search --classname TForm1 >/dev/null 2>&1 || break
+      xdotool search --classname '^orvana$' >/dev/null 2>&1 || break
       sleep 0.1
     done
-    ! xdotool search --classname TForm1 >/dev/null 2>&1 || fail "the viewer did not end after the copy"
+    ! xdotool search --classname '^orvana$' >/dev/null 2>&1 || fail "the viewer did not end after the copy"
     local source_item target=$HOME/.local/share/orvana/drive_c/CDHRY/Demo
     source_item=$folder/$(ls "$folder" | grep -ix demo)
     diff -r "$source_item" "$target" >"$dir/diff" 2>&1 || fail "the copy differs: $(head -5 "$dir/diff")"

@@ -7,7 +7,7 @@ set -euo pipefail
 build=$1
 demo=$build/ui/demo/ui_demo
 [ -x "$demo" ] || demo=$(find "$build" -name ui_demo -type f -perm -u+x | head -n1)
-for tool in Xvfb xdotool xwd; do
+for tool in Xvfb xdotool xwd import convert; do
   command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
 done
 [ -n "$demo" ] || { echo "ui_demo not built"; exit 1; }
@@ -55,6 +55,14 @@ for _ in $(seq 50); do
 done
 [ -n "$box" ] || { echo "no message box"; exit 1; }
 kill -0 $demo_pid
+# Its message holds a path longer than a line and without a blank: broken inside, so the box
+# stays within 600 pixels and no text reaches its right edge.
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$box")"
+((WIDTH <= 600 && HEIGHT > 110)) || { echo "message box ${WIDTH}x$HEIGHT: the path was not broken"; exit 1; }
+import -window "$box" "$work/box.png"
+edge=$(convert "$work/box.png" -crop 16x40+$((WIDTH - 16))+16 +repage -format '%k' info:)
+[ "$edge" = 1 ] || { echo "text at the right edge of the message box"; exit 1; }
 
 # Escape answers a box with an OK button, as OK would: the program ends through its loop.
 # The box is gone before the key's release is sent to it, which xdotool reports as an error.

@@ -38,8 +38,8 @@ printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\npath=C:\\TAVO\r\n' >"$wo
 
 "$work/cd/data/orv32.exe" "$work/cd/items/demo.kdx" >"$work/out" 2>&1 &
 viewer=$!
-win=$(timeout 60 xdotool search --sync --classname TForm1 | head -n1) || true
-[ -n "$win" ] || { echo "no window of class TForm1"; cat "$work/out"; exit 1; }
+win=$(timeout 60 xdotool search --sync --name '^Tavo Orvana$' | head -n1) || true
+[ -n "$win" ] || { echo "no viewer window"; cat "$work/out"; exit 1; }
 
 # rgb of a pixel of a picture, as "r,g,b".
 pixel() { convert "$1" -crop "1x1+$2+$3" +repage -format "%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]" info:; }

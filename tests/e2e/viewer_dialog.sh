@@ -37,11 +37,25 @@ source "$source/scripts/xvfb.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 export ORVANA_OPEN=/bin/true
 
-# Waits until a visible window of the class appears; prints its id.
+# The visible windows of a program's X class ("Orvana", "Orvset") whose title matches, or
+# with "box" as the title, its message boxes (every window but the main window and dialog).
+windows_of() {
+  local id
+  for id in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
+    local title
+    title=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+    if [[ $2 == box ]]; then
+      [[ $title != "Tavo Orvana" && $title != "Cílový adresář" ]] && echo "$id"
+    elif [[ $title == "$2" ]]; then
+      echo "$id"
+    fi
+  done
+}
+# Waits until such a window appears; prints its id.
 window_of() {
-  local class=$1 id=""
+  local id=""
   for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --classname "$class" 2>/dev/null | head -n1 || true)
+    id=$(windows_of "$@" | head -n1)
     [[ -n $id ]] && { echo "$id"; return 0; }
     sleep 0.1
   done
@@ -49,7 +63,7 @@ window_of() {
 }
 gone() {
   for _ in $(seq 100); do
-    xdotool search --onlyvisible --classname "$1" >/dev/null 2>&1 || return 0
+    [[ -z $(windows_of "$@") ]] && return 0
     sleep 0.1
   done
   return 1
@@ -89,11 +103,11 @@ for pass in "${passes[@]}"; do
   # --- the target folder dialog ---
   "$viewer" "$dir/cd/items/demo.kdx" </dev/null >"$dir/viewer.log" 2>&1 &
   viewer_pid=$!
-  win=$(window_of TForm1) || fail "no viewer window: $(cat "$dir/viewer.log")"
+  win=$(window_of Orvana "Tavo Orvana") || fail "no viewer window: $(cat "$dir/viewer.log")"
   sleep 0.5
   import -window "$win" "$dir/demo.png"
   xdotool mousemove --window "$win" 365 110 click 1  # b1, the change of target
-  dlg=$(window_of TForm2) || fail "no target folder dialog"
+  dlg=$(window_of Orvana "Cílový adresář") || fail "no target folder dialog"
   sleep 0.5
   # Into the name box, over what the item proposed: letters of code page 1250, Home, End.
   xdotool mousemove --window "$dlg" 100 18 click 1
@@ -118,7 +132,7 @@ for pass in "${passes[@]}"; do
   [[ $(pixel "$dir/dialog-refocused.png" 200 18) == 255,255,255 ]] ||
     fail "the name box was painted over when the dialog got the focus"
   xdotool key Return
-  gone TForm2 || fail "Enter in the name box did not accept"
+  gone Orvana "Cílový adresář" || fail "Enter in the name box did not accept"
   sleep 0.3
   # The copy goes to the typed name, which shows it arrived letter by letter.
   xdotool mousemove --window "$win" 150 219 click 1
@@ -131,10 +145,10 @@ for pass in "${passes[@]}"; do
   # --- a message box of the window and a hand-off while it is open ---
   "$viewer" "$dir/cd/items/bezzdroje.kdx" </dev/null >"$dir/viewer2.log" 2>&1 &
   viewer_pid=$!
-  win=$(window_of TForm1) || fail "no viewer window: $(cat "$dir/viewer2.log")"
+  win=$(window_of Orvana "Tavo Orvana") || fail "no viewer window: $(cat "$dir/viewer2.log")"
   sleep 0.3
   xdotool mousemove --window "$win" 150 219 click 1  # a copy without source: its message
-  box=$(window_of OrvanaMessage) || fail "no message box"
+  box=$(window_of Orvana box) || fail "no message box"
   status=0
   timeout 30 "$viewer" "$dir/cd/items/demo.kdx" </dev/null >"$dir/second.log" 2>&1 || status=$?
   ((status == 0)) || fail "the hand-off under the box ended with status $status: $(cat "$dir/second.log")"
@@ -152,7 +166,7 @@ for pass in "${passes[@]}"; do
   xdotool mousemove --window "$box" $((WIDTH / 2)) 20 click 1
   sleep 0.3
   xdotool key Return
-  gone OrvanaMessage || fail "Enter did not close the message box"
+  gone Orvana box || fail "Enter did not close the message box"
   sleep 0.8
   kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended instead of showing the handed-over item"
   import -window "$win" "$dir/handed-over.png"
@@ -177,7 +191,7 @@ for pass in "${passes[@]}"; do
   HOME=$dir/home XDG_DATA_HOME=$dir/home/data XDG_CONFIG_HOME=$dir/home/config \
     "$dir/cd/data/orvset" </dev/null >"$dir/setup.log" 2>&1 &
   viewer_pid=$!
-  box=$(window_of OrvanaMessage) || fail "no question of the setup program: $(cat "$dir/setup.log")"
+  box=$(window_of Orvset box) || fail "no question of the setup program: $(cat "$dir/setup.log")"
   sleep 0.3
   eval "$(xdotool getwindowgeometry --shell "$box")"
   ((WIDTH <= 640 && X >= 0 && X + WIDTH <= 640)) || fail "the question is $WIDTH pixels wide at $X"
@@ -186,7 +200,7 @@ for pass in "${passes[@]}"; do
   sleep 0.3
   xdotool key Escape
   sleep 0.5
-  xdotool search --onlyvisible --classname OrvanaMessage >/dev/null 2>&1 || fail "Escape closed the Yes/No question"
+  [[ -n $(windows_of Orvset box) ]] || fail "Escape closed the Yes/No question"
   xdotool key Return
   for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$viewer_pid" 2>/dev/null && fail "the setup program did not end after Enter"

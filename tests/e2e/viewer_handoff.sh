@@ -48,8 +48,8 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
 
 "$viewer" "$work/cd/items/demo.kdx" </dev/null >"$work/first.log" 2>&1 &
 first=$!
-win=$(timeout 60 xdotool search --sync --onlyvisible --classname TForm1 | head -n1) || fail "no viewer window: $(cat "$work/first.log")"
-windows() { xdotool search --onlyvisible --classname TForm1 2>/dev/null | wc -l; }
+win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1) || fail "no viewer window: $(cat "$work/first.log")"
+windows() { xdotool search --onlyvisible --name '^Tavo Orvana$' 2>/dev/null | wc -l; }
 before=$(windows)
 sleep 0.5
 import -window "$win" "$work/demo.png"

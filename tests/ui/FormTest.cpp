@@ -12,6 +12,7 @@
 #include "ui/Label.h"
 #include "ui/Panel.h"
 #include "ui/ProgressBar.h"
+#include "ui/headless/HeadlessWindow.h"
 
 using namespace ui;
 
@@ -255,4 +256,208 @@ TEST(Form, CloseBoxEndsTheProgramOnlyForTheMainForm) {
     EXPECT_FALSE(application().Terminated());
     main.closeBox();
     EXPECT_TRUE(application().Terminated());
+}
+
+namespace {
+
+// Three picture buttons the form draws itself, as the viewer's are, and a stop panel.
+struct KeyboardForm : uitest::HeadlessApp {
+    Form form{"TTestForm"};
+    Image* background;
+    Label* first;
+    Label* second;
+    Label* third;
+    Panel* stop;
+    std::vector<std::string> clicked;
+    bool secondAvailable = true;
+    KeyboardForm() {
+        form.ClientWidth = 100;
+        form.ClientHeight = 40;
+        background = form.add<Image>("background");
+        background->AutoSize = true;
+        background->Picture = Bitmap(100, 40, kGreen);
+        // Made in another order than the one Tab takes.
+        third = addButton("third", 70, 3);
+        first = addButton("first", 10, 1);
+        second = addButton("second", 40, 2);
+        second->Available = [this] { return secondAvailable; };
+        stop = form.add<Panel>("stop");
+        stop->SetBounds(0, 30, 20, 10);
+        stop->Visible = false;
+        stop->OnClick = [this](Object*) { clicked.push_back("stop"); };
+        form.CancelControl = stop;
+        form.Show();
+    }
+    Label* addButton(const char* name, int left, int order) {
+        auto* b = form.add<Label>(name);
+        b->SetBounds(left, 5, 20, 20);
+        b->AutoSize = false;
+        b->Transparent = true;
+        b->TabStop = true;
+        b->TabOrder = order;
+        b->OnClick = [this, name](Object*) { clicked.push_back(name); };
+        return b;
+    }
+    // Whether a dotted focus frame lies just inside the control: black and white in turn.
+    bool markedAt(const Control* c) {
+        int x = c->Left + 3, y = c->Top + 3;
+        return form.pixel(x, y) == clBlack && form.pixel(x + 1, y) == clWhite && form.pixel(x, y + 1) == clWhite &&
+               form.pixel(x, y + 2) == clBlack;
+    }
+};
+
+} // namespace
+
+TEST(FormKeyboard, TabMovesThroughAvailableStopsInOrderAndShiftTabBack) {
+    KeyboardForm t;
+    EXPECT_EQ(t.form.ActiveControl(), nullptr);
+    struct Step {
+        int key;
+        ShiftState shift;
+        Control* focused;
+    } steps[] = {
+        {VK_TAB, 0, t.first}, {VK_TAB, 0, t.second}, {VK_TAB, 0, t.third},
+        {VK_TAB, 0, t.first},  // round again
+        {VK_TAB, ssShift, t.third}, {VK_TAB, ssShift, t.second},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.focused->Name);
+        EXPECT_TRUE(t.form.keyDown(s.key, s.shift));
+        EXPECT_EQ(t.form.ActiveControl(), s.focused);
+        for (Control* c : {static_cast<Control*>(t.first), static_cast<Control*>(t.second), static_cast<Control*>(t.third)})
+            EXPECT_EQ(t.markedAt(c), c == s.focused) << c->Name;
+    }
+    // An unavailable or hidden command is skipped; the stop panel counts once it shows.
+    t.secondAvailable = false;
+    t.third->Visible = false;
+    t.stop->TabStop = true;
+    t.stop->TabOrder = 4;
+    t.stop->Visible = true;
+    t.form.keyDown(VK_TAB, 0);
+    EXPECT_EQ(t.form.ActiveControl(), t.stop);
+    t.form.keyDown(VK_TAB, 0);
+    EXPECT_EQ(t.form.ActiveControl(), t.first);
+    t.form.keyDown(VK_TAB, ssShift);
+    EXPECT_EQ(t.form.ActiveControl(), t.stop);
+    // Alt+Tab and Ctrl+Tab belong to the desktop.
+    EXPECT_FALSE(t.form.keyDown(VK_TAB, ssAlt));
+    EXPECT_FALSE(t.form.keyDown(VK_TAB, ssCtrl));
+}
+
+TEST(FormKeyboard, EnterAndSpaceRunTheFocusedCommandAndEscapeTheCancelOne) {
+    KeyboardForm t;
+    t.form.keyDown(VK_RETURN, 0);  // nothing focused yet: nothing runs
+    t.form.keyDown(VK_ESCAPE, 0);  // the stop panel is hidden: Escape does nothing
+    EXPECT_TRUE(t.clicked.empty());
+    t.form.keyDown(VK_TAB, 0);
+    t.form.keyDown(VK_RETURN, 0);
+    t.form.keyDown(VK_TAB, 0);
+    t.form.keyDown(VK_SPACE, 0);
+    t.secondAvailable = false;  // became unavailable while focused
+    t.form.keyDown(VK_RETURN, 0);
+    t.stop->Visible = true;
+    t.form.keyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(t.clicked, (std::vector<std::string>{"first", "second", "stop"}));
+}
+
+TEST(FormKeyboard, FocusMarkOutlivesButtonLooksAndMouseLeavesTheFocusAlone) {
+    KeyboardForm t;
+    t.form.keyDown(VK_TAB, 0);
+    ASSERT_TRUE(t.markedAt(t.first));
+    // A look drawn straight onto the window over the button, and the normal look copied back.
+    t.form.Canvas.draw(t.first->Left, t.first->Top, Bitmap(22, 22, kBlue));
+    EXPECT_TRUE(t.markedAt(t.first));
+    EXPECT_EQ(t.form.pixel(t.first->Left + 10, t.first->Top + 10), kBlue);
+    t.form.Canvas.copyRect(t.first->BoundsRect(), t.background->Picture, t.first->BoundsRect());
+    EXPECT_TRUE(t.markedAt(t.first));
+    // A click runs the command under the mouse; the keyboard's focus stays where it was.
+    t.form.click(t.third->Left + 5, t.third->Top + 5);
+    EXPECT_EQ(t.clicked, std::vector<std::string>{"third"});
+    EXPECT_EQ(t.form.ActiveControl(), t.first);
+    EXPECT_FALSE(t.markedAt(t.third));
+}
+
+TEST(FormKeyboard, FormWithoutTabStopsPassesTabOn) {
+    uitest::HeadlessApp app;
+    Form form{"TTestForm"};
+    auto* edit = form.add<Edit>("edit");
+    edit->SetBounds(0, 0, 50, 20);
+    form.Show();
+    int seen = -1;
+    form.OnKeyDown = [&](Object*, int& key, ShiftState) { seen = key; };
+    form.keyDown(VK_TAB, 0);
+    EXPECT_EQ(seen, VK_TAB);  // the native widgets' own Tab, as the dialog has it
+}
+
+TEST(Label, CaptionThatDoesNotFitIsCutAndWholeInTheHint) {
+    uitest::HeadlessApp app;
+    Form form{"TTestForm"};
+    form.ClientWidth = 200;
+    auto* path = form.add<Label>("path");
+    path->AutoSize = false;
+    path->SetBounds(10, 10, 60, 13);  // ten characters of the headless font
+    path->Ellipsis = Ellipsis::AtStart;
+    path->Caption = "C:\\TAVO\\Demo";
+    form.Show();
+    EXPECT_EQ(path->shownText(), "…TAVO\\Demo");
+    Rect area;
+    EXPECT_EQ(form.hintAt(15, 15, &area), "C:\\TAVO\\Demo");
+    EXPECT_EQ(area, path->BoundsRect());
+    // Ten blocks of text, the last at the label's right end: the end of the path shows.
+    EXPECT_NE(form.pixel(path->Left + 9 * 6 + 1, path->Top + 5), clBtnFace);
+    path->Caption = "C:\\Demo";
+    EXPECT_EQ(path->shownText(), "C:\\Demo");
+    EXPECT_EQ(form.hintAt(15, 15), "");  // nothing cut, no hint
+}
+
+namespace {
+
+// A form with a bit of everything the form layer paints, shown at the application's scale.
+// Returns what the window shows (at that scale).
+Bitmap screenOfSampleForm() {
+    Form form{"TTestForm"};
+    form.ClientWidth = 60;
+    form.ClientHeight = 40;
+    auto* picture = form.add<Image>("picture");
+    picture->AutoSize = true;
+    picture->Picture = Bitmap(60, 40, kGreen);
+    picture->Picture.fill(bounds(5, 5, 3, 2), kRed);
+    auto* text = form.add<Label>("text");
+    text->AutoSize = false;
+    text->SetBounds(3, 10, 40, 13);
+    text->Alignment = Alignment::Center;
+    text->Ellipsis = Ellipsis::AtEnd;
+    text->Transparent = true;
+    text->Caption = "Dlouhý název";
+    auto* button = form.add<Label>("button");
+    button->SetBounds(40, 25, 17, 12);
+    button->AutoSize = false;
+    button->TabStop = true;
+    auto* bar = form.add<ProgressBar>("bar");
+    bar->SetBounds(2, 28, 30, 8);
+    bar->Position = 40;
+    form.Show();
+    form.keyDown(VK_TAB, 0);  // the focus mark
+    form.Canvas.draw(50, 2, Bitmap(3, 3, kBlue));
+    form.sync();
+    return static_cast<const HeadlessWindow&>(form.window()).screen();
+}
+
+} // namespace
+
+TEST(FormScale, WindowAtScaleTwoIsTheScaleOnePictureEnlarged) {
+    uitest::HeadlessApp app;
+    Bitmap one = screenOfSampleForm();
+    application().Scale = 2;
+    Bitmap two = screenOfSampleForm();
+    application().Scale = 1;
+    ASSERT_EQ(one.width(), 60);
+    ASSERT_EQ(two.width(), 120);
+    ASSERT_EQ(two.height(), 80);
+    EXPECT_TRUE(two == one.enlarged(bounds(0, 0, 60, 40), 2));
+    // Not a picture of one colour: the red pixels of the picture are 2 x 2 blocks.
+    EXPECT_EQ(two.pixel(10, 10), kRed);
+    EXPECT_EQ(two.pixel(11, 11), kRed);
+    EXPECT_EQ(two.pixel(12, 10), kRed);
+    EXPECT_EQ(two.pixel(16, 10), kGreen);
 }

@@ -170,6 +170,31 @@ TEST_F(Copy, StopEndsAfterTheCurrentBlockAndTheViewerEnds) {
     EXPECT_TRUE(terminated());
 }
 
+TEST_F(Copy, EscapeStopsTheCopyFromTheKeyboard) {
+    write("demo/a.txt", std::string(3 * 8192, 'a'));
+    open("demo.kdx");
+    Form1->keyDown(ui::VK_ESCAPE);  // no copy runs: nothing happens
+    EXPECT_FALSE(terminated());
+    // The copy started by Enter on the focused copy button; Tab reaches stop while it runs.
+    std::vector<std::string> focusDuringCopy;
+    onFirstProgress([&] {
+        for (int i = 0; i < 2; ++i) {
+            Form1->keyDown(ui::VK_TAB, ui::ssShift);
+            focusDuringCopy.push_back(Form1->ActiveControl()->Name);
+        }
+        Form1->keyDown(ui::VK_ESCAPE);
+    });
+    Form1->keyDown(ui::VK_TAB);  // b1
+    Form1->keyDown(ui::VK_TAB);  // inst
+    Form1->keyDown(ui::VK_TAB);  // cop
+    ASSERT_EQ(Form1->ActiveControl(), Form1->cop);
+    Form1->keyDown(ui::VK_RETURN);
+    EXPECT_EQ(focusDuringCopy, (std::vector<std::string>{"inst", "Button1"}));
+    EXPECT_EQ(fs::file_size(target() / "a.txt"), 8192u);
+    EXPECT_FALSE(fs::exists(target() / "sub" / "b.bin"));
+    EXPECT_TRUE(terminated());
+}
+
 TEST_F(Copy, ExitDuringCopyTakesEffectAfterIt) {
     open("demo.kdx");
     bool endedDuringCopy = false;
@@ -307,6 +332,7 @@ TEST_F(Commands, RunQuotesParametersOnWindows95AndEnds) {
     clickOn(Form1->spust);
     EXPECT_EQ(Form1->ParamText, "\"-x\"");
     EXPECT_TRUE(terminated());
+    EXPECT_FALSE(Form1->StartFailed);
     ASSERT_TRUE(waitForFile(out() / "run"));
     // The quotes group the text; the program receives -x in the folder of the run file.
     EXPECT_EQ(readFile(out() / "run"), fs::canonical(cd / "demo" / "bin").string() + "\n-x\n");
@@ -319,6 +345,50 @@ TEST_F(Commands, InstallStartsWithoutParametersAndEnds) {
     EXPECT_TRUE(terminated());
     ASSERT_TRUE(waitForFile(out() / "inst"));
     EXPECT_EQ(readFile(out() / "inst"), fs::canonical(cd / "demo" / "bin").string() + "\n");
+}
+
+TEST_F(Commands, MissingProgramIsSaidOnStandardErrorAndFails) {
+    // demo.kdx names bin\go.sh for both commands; nothing lies there now.
+    fs::remove(cd / "demo" / "bin" / "go.sh");
+    for (const char* command : {"spust", "inst"}) {
+        SCOPED_TRACE(command);
+        open("demo.kdx");
+        Form1->StartFailed = false;
+        testing::internal::CaptureStderr();
+        clickOn(Form1->findControl(command));
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(terminated());  // the window still closes, without a box
+        EXPECT_TRUE(Form1->StartFailed);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("orvana: cannot start E:\\demo\\bin\\go.sh: "), std::string::npos) << said;
+        EXPECT_NE(said.find("does not exist"), std::string::npos) << said;
+    }
+}
+
+TEST_F(Commands, TabReachesTheCommandsTheItemOffersInReadingOrder) {
+    struct Case {
+        const char* item;
+        std::vector<std::string> order;  // two rounds of Tab
+    } cases[] = {
+        {"demo.kdx", {"b1", "inst", "cop", "spust", "konec", "b1"}},
+        {"nocopy.kdx", {"spust", "konec", "spust"}},
+        {"konec.kdx", {"konec", "konec"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        open(c.item);
+        Form1->SetFocus(nullptr);
+        std::vector<std::string> order;
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            Form1->keyDown(ui::VK_TAB);
+            order.push_back(Form1->ActiveControl()->Name);
+        }
+        EXPECT_EQ(order, c.order);
+    }
+    // Space on the exit command ends the viewer as a click does.
+    EXPECT_FALSE(terminated());
+    Form1->keyDown(ui::VK_SPACE);
+    EXPECT_TRUE(terminated());
 }
 
 TEST_F(Commands, UnavailableRunAndInstallDoNothing) {

@@ -39,9 +39,13 @@ int main() {
     auto* stop = form.add<ui::Panel>("Button1");
     stop->SetBounds(155, 103, 41, 14);
     stop->Caption = "stop";
-    // The message keeps the form usable; once it is answered the program ends.
+    // The message keeps the form usable; once it is answered the program ends. Its path has
+    // no blank, so the box has to break it inside.
     stop->OnClick = [&app](ui::Object*) {
-        platform::messageBox(platform::fromUtf8("Zpráva"), platform::fromUtf8("Upozornění"),
+        platform::messageBox(platform::fromUtf8("Soubor C:\\TAVO\\Velmi_dlouha_slozka_s_nazvem_bez_mezer\\"
+                                                "a_jeste_jedna_slozka_ktera_se_do_radku_nevejde\\soubor.txt "
+                                                "nelze otevřít."),
+                             platform::fromUtf8("Upozornění"),
                              platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Information);
         app.Terminate();
     };

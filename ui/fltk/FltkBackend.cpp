@@ -6,7 +6,10 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "ui/DirectoryListBox.h"
@@ -60,8 +63,8 @@ int dispatch(int event, Fl_Window* window) {
     auto* peer = static_cast<FltkWindow*>(form->peer());
     if (Control* focused = peer->controlOf(Fl::focus()); focused && focused != form->ActiveControl())
         form->SetFocus(focused);
-    else if (!focused && form->ActiveControl())
-        form->SetFocus(nullptr);
+    else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
+        form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
     int handled = 0;
     form->keyDown(virtualKey(), keyShift(), [&](int key) {
         // Enter in the folder list opens its entry, the same rule as without a window.
@@ -137,10 +140,59 @@ void FltkBackend::unwatchEvents(platform::EventSource source) {
 }
 
 Size FltkBackend::textSize(std::string_view utf8, bool bold) const {
-    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, 11);
+    // Measured in the font the windows draw with, then given in the forms' units.
+    const int k = std::max(1, application().Scale);
+    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, 11 * k);
     int w = 0, h = 0;
     fl_measure(std::string(utf8).c_str(), w, h, 0);
-    return {w, h};
+    return {(w + k - 1) / k, (h + k - 1) / k};
+}
+
+namespace {
+
+// A whole number from 1 to 8, or 0 for anything else (unset, empty, "1.5", "x").
+int scaleSetting(const char* text) {
+    if (!text || !*text)
+        return 0;
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    return *end == '\0' && n >= 1 && n <= 8 ? int(n) : 0;
+}
+
+// The "Xft.dpi" of the X resources (the desktop's font resolution), or 0.
+double resourceDpi() {
+    const char* resources = XResourceManagerString(fl_display);
+    if (!resources)
+        return 0;
+    std::string_view text(resources);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        at = end == std::string_view::npos ? text.size() : end + 1;
+        if (line.starts_with("Xft.dpi:"))
+            return std::atof(std::string(line.substr(8)).c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+// Our own setting first (ORVANA_SCALE), then the toolkit-wide one (GDK_SCALE), then the font
+// resolution of the desktop: 96 dpi is 1, 192 is 2, a quarter step up rounds up. Never so
+// large that the widest message box (600 pixels) and a window of 400 rows would not fit.
+int FltkBackend::desktopScale() const {
+    int scale = scaleSetting(std::getenv("ORVANA_SCALE"));
+    if (!scale)
+        scale = scaleSetting(std::getenv("GDK_SCALE"));
+    if (!scale) {
+        double dpi = resourceDpi();
+        scale = dpi > 0 ? int(dpi / 96 + 0.25) : 1;
+    }
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh);
+    while (scale > 1 && (maxMessageBoxWidth * scale > sw || 400 * scale > sh))
+        --scale;
+    return std::max(1, scale);
 }
 
 } // namespace ui

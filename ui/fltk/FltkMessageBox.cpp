@@ -7,6 +7,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 // X11 defines None as a macro, which would hide MessageBoxIcon::None.
 #undef None
@@ -19,6 +20,7 @@
 #include "ui/Application.h"
 #include "ui/Backend.h"
 #include "ui/Form.h"
+#include "ui/TextFit.h"
 #include "ui/fltk/FltkWindow.h"
 
 namespace ui {
@@ -100,6 +102,29 @@ std::string literalLabel(const std::string& text) {
 
 } // namespace
 
+const char* windowClassOr(const char* fallback) {
+    const std::string& own = application().WindowClass;
+    return own.empty() ? fallback : own.c_str();
+}
+
+void markAsDialog(Fl_Window* window, Fl_Window* owner) {
+    Window xid = fl_xid(window);
+    // Set right after FLTK asked for the window to be mapped: window managers follow changes
+    // of these properties. (Mapping it again instead loses the keyboard focus where there is
+    // no window manager.)
+    if (owner && owner->shown())
+        XSetTransientForHint(fl_display, xid, fl_xid(owner));
+    Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&dialog), 1);
+    // Move and close only, so no minimise or maximise button either where the window manager
+    // gives dialogs those (the usual Motif hints: flags, functions, decorations).
+    long hints[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+    Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(fl_display);
+}
+
 void raiseMessageBoxes() {
     for (Fl_Window* box : openBoxes())
         if (box->shown())
@@ -112,50 +137,56 @@ MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
                                 MessageBoxIcon icon) {
     std::string body = platform::toUtf8(text);
     std::string title = platform::toUtf8(caption);
-    int iconW = icon == MessageBoxIcon::None ? 0 : 48;
+    // Sizes in pixels of scale 1, times the desktop's scale.
+    const int k = std::max(1, application().Scale);
+    int iconW = icon == MessageBoxIcon::None ? 0 : 48 * k;
     // Long texts wrap, as on Windows, at a width that keeps the box on a 640-pixel screen.
-    const int maxText = maxMessageBoxWidth - 40 - iconW;
-    fl_font(FL_HELVETICA, 12);
+    const int maxText = (maxMessageBoxWidth - 40) * k - iconW;
+    // Broken here rather than by the label, which breaks only at blanks: a long path without
+    // one would run past the box's edge.
+    fl_font(FL_HELVETICA, 12 * k);
+    std::vector<std::string> lines =
+        wrapText(body, maxText, [](std::string_view t) { return int(fl_width(t.data(), int(t.size())) + 0.999); });
+    body.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        body += (i ? "\n" : "") + lines[i];
     int tw = 0, th = 0;
     fl_measure(body.c_str(), tw, th, 0);
-    if (tw > maxText) {
-        tw = maxText;
-        th = 0;
-        fl_measure(body.c_str(), tw, th, 0);
-    }
-    int width = std::min(maxMessageBoxWidth, std::max(220, iconW + tw + 40));
-    int height = std::max(th, 32) + 70;
+    int width = std::min(maxMessageBoxWidth * k, std::max(220 * k, iconW + tw + 40 * k));
+    int height = std::max(th, 32 * k) + 70 * k;
 
     Fl_Window window(width, height);
     window.copy_label(title.c_str());
-    window.xclass("OrvanaMessage");
+    window.xclass(windowClassOr("OrvanaMessage"));
     if (icon != MessageBoxIcon::None) {
-        auto* sign = new Fl_Box(FL_OVAL_BOX, 16, 16, 32, 32, icon == MessageBoxIcon::Error ? "X" : "i");
+        auto* sign = new Fl_Box(FL_OVAL_BOX, 16 * k, 16 * k, 32 * k, 32 * k, icon == MessageBoxIcon::Error ? "X" : "i");
         sign->color(icon == MessageBoxIcon::Error ? FL_RED : FL_BLUE);
         sign->labelcolor(FL_WHITE);
         sign->labelfont(FL_HELVETICA_BOLD);
-        sign->labelsize(18);
+        sign->labelsize(18 * k);
     }
-    auto* message = new Fl_Box(16 + iconW, 16, tw + 8, std::max(th, 32));
+    auto* message = new Fl_Box(16 * k + iconW, 16 * k, tw + 8 * k, std::max(th, 32 * k));
     message->copy_label(literalLabel(body).c_str());
-    message->labelsize(12);
-    message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    message->labelsize(12 * k);
+    message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
     Answer answer;
     Choice ok{&answer, MessageBoxResult::Ok}, yes{&answer, MessageBoxResult::Yes}, no{&answer, MessageBoxResult::No};
     CloseRule rule{&ok, true};
-    int by = height - 38;
+    int by = height - 38 * k;
     Fl_Button* first = nullptr;
     if (buttons == MessageBoxButtons::Ok) {
-        first = new BoxButton((width - 80) / 2, by, 80, 26, "OK");
+        first = new BoxButton((width - 80 * k) / 2, by, 80 * k, 26 * k, "OK");
         first->callback(chosen, &ok);
     } else {
-        first = new BoxButton(width / 2 - 88, by, 80, 26, "Ano");
-        auto* second = new BoxButton(width / 2 + 8, by, 80, 26, "Ne");
+        first = new BoxButton(width / 2 - 88 * k, by, 80 * k, 26 * k, "Ano");
+        auto* second = new BoxButton(width / 2 + 8 * k, by, 80 * k, 26 * k, "Ne");
+        second->labelsize(FL_NORMAL_SIZE * k);
         first->callback(chosen, &yes);
         second->callback(chosen, &no);
         rule = {&no, false};
     }
+    first->labelsize(FL_NORMAL_SIZE * k);
     window.callback(closed, &rule);
     window.end();
     window.size_range(width, height, width, height);
@@ -166,8 +197,7 @@ MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
     window.show();
     // The box has no owner in the programs' sense, but a window manager keeps it above the
     // main window only when told that it belongs to it.
-    if (owner && owner->shown())
-        XSetTransientForHint(fl_display, fl_xid(&window), fl_xid(owner));
+    markAsDialog(&window, owner);
     openBoxes().push_back(&window);
     raiseMessageBoxes();
     // As on Windows, a new box has the keyboard, its first button in the focus; also where

@@ -6,6 +6,8 @@
 
 #include "platform/MessageBox.h"
 
+class Fl_Window;
+
 namespace ui {
 
 platform::MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
@@ -14,6 +16,13 @@ platform::MessageBoxResult fltkMessageBox(std::string_view text, std::string_vie
 // Puts the open message boxes back on top: called whenever a form's window is raised, so a
 // box never ends up beneath the window it reports on.
 void raiseMessageBoxes();
+
+// Tells the window manager that `window` is a dialog of `owner` (when given and shown): no
+// minimise or maximise, kept above its owner only. Call after the window is shown.
+void markAsDialog(Fl_Window* window, Fl_Window* owner);
+
+// The X class of the program's windows: the application's, or `fallback` when it has none.
+const char* windowClassOr(const char* fallback);
 
 // The widest a message box gets, so that it fits a 640 x 480 screen; longer texts wrap.
 constexpr int maxMessageBoxWidth = 600;

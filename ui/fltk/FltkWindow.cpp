@@ -9,6 +9,7 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
@@ -48,12 +49,18 @@ public:
                       y + s.Top - srcRect.Top, s.width(), s.height(), 3, src.width() * 3);
     }
     void drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) override {
-        fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, 11);
+        fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, 11 * TextScale);
         fl_color(flColor(c));
-        Fl_Align a = FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_CLIP |
-                     (align == Alignment::Center ? FL_ALIGN_CENTER
-                                                 : align == Alignment::RightJustify ? FL_ALIGN_RIGHT : FL_ALIGN_LEFT);
-        fl_draw(std::string(utf8).c_str(), r.Left, r.Top, r.width(), r.height(), a, nullptr, 0);
+        std::string text(utf8);
+        int width = int(fl_width(text.c_str()) + 0.5);
+        int x = align == Alignment::Center ? r.Left + (r.width() - width) / 2
+                : align == Alignment::RightJustify ? r.Right - width : r.Left;
+        // The glyphs' ink starts at the top of r, so descenders and underscores fit a field
+        // as high as the font's ink (13 pixels at 8 point) instead of falling below it.
+        int baseline = r.Top + fl_height() - fl_descent() - 1;
+        fl_push_clip(r.Left, r.Top, r.width(), r.height());
+        fl_draw(text.c_str(), x, baseline);
+        fl_pop_clip();
     }
     bool nativeWidgets() const override { return true; }
 };
@@ -77,7 +84,8 @@ MouseButton mouseButton() {
 // The FLTK window proper: painting from the form's state, mouse events to the form.
 class FormWindow : public Fl_Window {
 public:
-    FormWindow(Form& form) : Fl_Window(form.ClientWidth, form.ClientHeight), form_(form) {}
+    FormWindow(Form& form, int scale)
+        : Fl_Window(form.ClientWidth * scale, form.ClientHeight * scale), form_(form), scale_(scale) {}
     Form& form() { return form_; }
 
     void draw() override {
@@ -89,8 +97,10 @@ public:
         }
         int x, y, w, h;
         fl_clip_box(0, 0, this->w(), this->h(), x, y, w, h);
-        FltkPainter painter;
-        paintForm(painter, form_, bounds(x, y, w, h));
+        FltkPainter target;
+        ScaledPainter painter(target, scale_);
+        // The form's units that cover the region, a partly covered one whole.
+        paintForm(painter, form_, {x / scale_, y / scale_, (x + w + scale_ - 1) / scale_, (y + h + scale_ - 1) / scale_});
         draw_children();
     }
 
@@ -103,17 +113,18 @@ public:
                 return Fl_Window::handle(e);
             if (e == FL_PUSH) {
                 ShiftState shift = shiftState() | (Fl::event_clicks() ? ssDouble : 0);
-                form_.mouseDown(mouseButton(), shift, Fl::event_x(), Fl::event_y());
+                form_.mouseDown(mouseButton(), shift, eventX(), eventY());
             } else {
                 Fl::belowmouse(this);
-                form_.mouseMove(shiftState(), Fl::event_x(), Fl::event_y());
+                form_.mouseMove(shiftState(), eventX(), eventY());
+                showHint(eventX(), eventY());
             }
             return 1;
         case FL_DRAG:
-            form_.mouseMove(shiftState(), Fl::event_x(), Fl::event_y());
+            form_.mouseMove(shiftState(), eventX(), eventY());
             return 1;
         case FL_RELEASE:
-            form_.mouseUp(mouseButton(), shiftState(), Fl::event_x(), Fl::event_y());
+            form_.mouseUp(mouseButton(), shiftState(), eventX(), eventY());
             return 1;
         case FL_FOCUS:
         case FL_UNFOCUS:
@@ -125,6 +136,26 @@ public:
     }
 
 private:
+    // A text shown cut comes whole in a tooltip while the pointer rests on it.
+    void showHint(int x, int y) {
+        Rect area;
+        std::string hint = form_.hintAt(x, y, &area);
+        if (hint == hint_)
+            return;
+        hint_ = std::move(hint);
+        if (hint_.empty())
+            Fl_Tooltip::enter_area(this, 0, 0, 0, 0, nullptr);
+        else {
+            Fl_Tooltip::size(12 * scale_);
+            Fl_Tooltip::enter_area(this, area.Left * scale_, area.Top * scale_, area.width() * scale_,
+                                   area.height() * scale_, hint_.c_str());
+        }
+    }
+    // The pointer in the form's units.
+    int eventX() const { return Fl::event_x() / scale_; }
+    int eventY() const { return Fl::event_y() / scale_; }
+    std::string hint_;
+
     bool nativeChildAtPointer() {
         for (int i = 0; i < children(); ++i) {
             Fl_Widget* c = child(i);
@@ -134,6 +165,7 @@ private:
         return false;
     }
     Form& form_;
+    int scale_;
 };
 
 namespace {
@@ -261,7 +293,8 @@ void activateWindow(Fl_Window* w, const platform::posix::Activation& activation)
 
 } // namespace
 
-FltkWindow::FltkWindow(Form& form) : form_(form), window_(std::make_unique<FormWindow>(form)) {
+FltkWindow::FltkWindow(Form& form)
+    : form_(form), scale_(std::max(1, application().Scale)), window_(std::make_unique<FormWindow>(form, scale_)) {
     window_->end();
     window_->callback(closeCallback);
     allWindows().push_back(this);
@@ -291,12 +324,13 @@ void FltkWindow::show() {
     auto* w = window_.get();
     w->copy_label(platform::toUtf8(form_.Caption).c_str());
     if (!w->shown()) {
-        w->size(form_.ClientWidth, form_.ClientHeight);
-        w->size_range(form_.ClientWidth, form_.ClientHeight, form_.ClientWidth, form_.ClientHeight);
+        int width = form_.ClientWidth * scale_, height = form_.ClientHeight * scale_;
+        w->size(width, height);
+        w->size_range(width, height, width, height);
         int sx, sy, sw, sh;
         Fl::screen_work_area(sx, sy, sw, sh);
-        w->position(sx + (sw - form_.ClientWidth) / 2, sy + (sh - form_.ClientHeight) / 2);
-        w->xclass(form_.ClassName.c_str());
+        w->position(sx + (sw - width) / 2, sy + (sh - height) / 2);
+        w->xclass(windowClassOr(form_.ClassName.c_str()));
         if (!form_.Icon.empty()) {
             Fl_RGB_Image icon(form_.Icon.data(), form_.Icon.width(), form_.Icon.height(), 3);
             w->icon(&icon);  // the window keeps a copy
@@ -304,10 +338,18 @@ void FltkWindow::show() {
     }
     const bool first = !w->shown();
     w->show();
-    if (form_.FormStyle == FormStyle::StayOnTop)
+    if (!first)
+        return;
+    // A second window of the program is its main window's dialog: transient for it, so it
+    // stays above the main window only, and typed as a dialog (no minimise or maximise).
+    // Only a window with no main window to keep above asks to be above every window.
+    Form* main = application().MainForm();
+    auto* owner = main && main != &form_ && main->peer() ? static_cast<FltkWindow*>(main->peer())->window_.get() : nullptr;
+    if (main != &form_)
+        markAsDialog(w, owner);
+    if (form_.FormStyle == FormStyle::StayOnTop && !(owner && owner->shown()))
         setStayOnTop(w);
-    if (first)
-        completeOwnStartup(w);
+    completeOwnStartup(w);
 }
 
 void FltkWindow::hide() { window_->hide(); }
@@ -330,14 +372,15 @@ void FltkWindow::restore() {
 
 void FltkWindow::invalidate(const Rect& r) {
     if (!r.empty())
-        window_->damage(FL_DAMAGE_ALL, r.Left, r.Top, r.width(), r.height());
+        window_->damage(FL_DAMAGE_ALL, r.Left * scale_, r.Top * scale_, r.width() * scale_, r.height() * scale_);
 }
 
 void FltkWindow::drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) {
     if (!window_->shown() || !window_->visible())
         return;
     window_->make_current();
-    FltkPainter().drawBitmap(x, y, src, srcRect);
+    FltkPainter target;
+    ScaledPainter(target, scale_).drawBitmap(x, y, src, srcRect);
 }
 
 Color FltkWindow::pixel(int x, int y) const {
@@ -346,7 +389,7 @@ Color FltkWindow::pixel(int x, int y) const {
     Fl::flush();
     window_->make_current();
     uchar rgbPixel[3] = {0, 0, 0};
-    fl_read_image(rgbPixel, x, y, 1, 1);
+    fl_read_image(rgbPixel, x * scale_, y * scale_, 1, 1);
     return rgb(rgbPixel[0], rgbPixel[1], rgbPixel[2]);
 }
 
@@ -437,7 +480,7 @@ Fl_Widget* FltkWindow::widgetFor(Control& c) {
     }
     window_->end();
     if (w) {
-        w->labelsize(11);
+        w->labelsize(11 * scale_);
         widgets_[&c] = w;
     }
     return w;
@@ -447,7 +490,7 @@ void FltkWindow::controlChanged(Control& c) {
     Fl_Widget* w = widgetFor(c);
     if (!w)
         return;  // painted by the form
-    w->resize(c.Left, c.Top, c.Width, c.Height);
+    w->resize(c.Left * scale_, c.Top * scale_, c.Width * scale_, c.Height * scale_);
     c.Visible ? w->show() : w->hide();
     c.Enabled ? w->activate() : w->deactivate();
     switch (c.kind()) {
@@ -456,7 +499,7 @@ void FltkWindow::controlChanged(Control& c) {
         std::string text = platform::toUtf8(static_cast<Edit&>(c).Text());
         if (text != input->value())
             input->value(text.c_str());
-        input->textsize(11);
+        input->textsize(11 * scale_);
         break;
     }
     case ControlKind::Button:
@@ -466,7 +509,7 @@ void FltkWindow::controlChanged(Control& c) {
         auto& list = static_cast<DirectoryListBox&>(c);
         auto* browser = static_cast<Fl_Hold_Browser*>(w);
         browser->clear();
-        browser->textsize(11);
+        browser->textsize(11 * scale_);
         for (const auto& item : list.Items()) {
             // "@." stops the browser reading formatting codes from folder names.
             std::string line = "@." + std::string(size_t(item.level) * 3, ' ') + (item.open ? "[" : " ") +
@@ -481,7 +524,7 @@ void FltkWindow::controlChanged(Control& c) {
         auto& box = static_cast<DriveComboBox&>(c);
         auto* choice = static_cast<Fl_Choice*>(w);
         choice->clear();
-        choice->textsize(11);
+        choice->textsize(11 * scale_);
         int shown = -1, i = 0;
         for (char d : box.Drives()) {
             choice->add(DriveComboBox::driveText(d).c_str());

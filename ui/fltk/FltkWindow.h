@@ -37,6 +37,7 @@ private:
     Fl_Widget* widgetFor(Control& c);
     void syncAll();
     Form& form_;
+    int scale_;  // the application's scale when the window was made
     std::unique_ptr<FormWindow> window_;
     std::map<Control*, Fl_Widget*> widgets_;
 };

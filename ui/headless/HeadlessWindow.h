@@ -8,20 +8,24 @@ namespace ui {
 
 class HeadlessWindow : public WindowPeer {
 public:
-    explicit HeadlessWindow(Form& form) : form_(form) {}
+    explicit HeadlessWindow(Form& form);
     void show() override {}
     void hide() override {}
     void raise() override {}
     void restore() override {}
     void invalidate(const Rect& r) override;
     void drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) override;
-    Color pixel(int x, int y) const override { return pixels_.pixel(x, y); }
+    // At scale 1 units: the top-left pixel of the enlarged one.
+    Color pixel(int x, int y) const override { return pixels_.pixel(x * scale_, y * scale_); }
     void controlChanged(Control&) override {}
     void focus(Control*) override {}
+    // The whole client area as shown, at the window's scale.
+    const Bitmap& screen() const { return pixels_; }
 
 private:
     void fitSize();
     Form& form_;
+    int scale_;
     Bitmap pixels_;
 };
 

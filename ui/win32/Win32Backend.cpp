@@ -28,8 +28,8 @@ bool routeKey(const MSG& message) {
     Control* focused = peer->controlOf(::GetFocus());
     if (focused && focused != form->ActiveControl())
         form->SetFocus(focused);
-    else if (!focused && form->ActiveControl())
-        form->SetFocus(nullptr);
+    else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
+        form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
     bool delivered = false;
     bool taken = form->keyDown(static_cast<int>(message.wParam), keyShift(), [&](int key) {
         // Enter in the folder list opens its entry, the same rule as without a window.
