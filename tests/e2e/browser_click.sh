@@ -189,7 +189,7 @@ run_browser() {
   browser=$1
   rm -rf "$HOME" && mkdir -m 700 "$HOME"
   mkdir -p "$apps" "$HOME/.config"
-  "$work/orvcd" "$work/cd" >/dev/null || fail "orvcd failed"
+  "$work/orvcd" --no-setup "$work/cd" >/dev/null || fail "orvcd failed"
   "prepare_$browser"
 
   # The CD's setup program declares the type and opens the start page in the user's browser.
