@@ -242,6 +242,9 @@ std::optional<std::string> driveFolder(char letter) {
 std::optional<std::string> toLinuxPath(std::string_view winPath) {
     // A Windows path is a C string: it ends at its first NUL, whatever follows.
     winPath = winPath.substr(0, winPath.find('\0'));
+    // An empty path names nothing: taken as relative, it would name the current folder.
+    if (winPath.empty())
+        return std::nullopt;
     const std::string path = toUtf8(winPath);
     std::vector<std::string> comps;
     std::string base;
