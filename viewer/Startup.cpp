@@ -70,7 +70,7 @@ int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, co
     }
     if (platform::hasDisplay())
         ui::application().Initialize();
-    platform::messageBox(platform::fromUtf8("Otevřené okno programu položku nepřevzalo: ") + path,
+    platform::messageBox(platform::fromUtf8("Otevřené okno programu položku nepřevzalo: ") + platform::shownPath(path),
                          platform::fromUtf8("Chyba"), platform::MessageBoxButtons::Ok,
                          platform::MessageBoxIcon::Error);
     return 1;

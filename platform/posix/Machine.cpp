@@ -245,6 +245,8 @@ std::optional<std::string> toLinuxPath(std::string_view winPath) {
     // An empty path names nothing: taken as relative, it would name the current folder.
     if (winPath.empty())
         return std::nullopt;
+    if (std::string exact; isExactPath(winPath, &exact))
+        return exact;
     const std::string path = toUtf8(winPath);
     std::vector<std::string> comps;
     std::string base;
@@ -278,6 +280,28 @@ std::optional<std::string> toLinuxPath(std::string_view winPath) {
         appendComponents(path, comps);
     }
     return resolve(base, comps);
+}
+
+namespace {
+constexpr std::string_view exactPrefix = "\\\\?\\";
+} // namespace
+
+std::string exactPath(const std::string& linuxPath) {
+    return std::string(exactPrefix) + (linuxPath.rfind('/', 0) == 0 ? linuxPath : joinPath(currentFolder(), linuxPath));
+}
+
+bool isExactPath(std::string_view path, std::string* linuxPath) {
+    if (path.size() <= exactPrefix.size() || path.substr(0, exactPrefix.size()) != exactPrefix ||
+        path[exactPrefix.size()] != '/')
+        return false;
+    if (linuxPath)
+        linuxPath->assign(path.substr(exactPrefix.size()));
+    return true;
+}
+
+std::string shownPath(const std::string& path) {
+    std::string linuxPath;
+    return isExactPath(path, &linuxPath) ? toWindowsPath(linuxPath) : path;
 }
 
 std::string toWindowsPath(std::string_view linuxPath) {

@@ -38,6 +38,8 @@ std::string machineIdentity() { return ""; }
 
 std::string userPath(const std::string& windowsPath) { return windowsPath; }
 
+std::string shownPath(const std::string& path) { return path; }
+
 std::string programFolder() {
     char buffer[MAX_PATH];
     DWORD n = ::GetModuleFileNameA(nullptr, buffer, MAX_PATH);
