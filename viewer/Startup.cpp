@@ -64,18 +64,16 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
 // window found next, and once none is left, this start shows it itself, as a first start
 // would. Only an item that no window took and no start of its own could show is reported.
 // A window asked again never takes an item twice: one it refused it has not loaded.
-int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path,
-              bool mayStartOwn) {
+int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
     intptr_t answer = handOff(window, nextInstanceMsg, path);
     if (answer == handOffTaken)
         return 0;
     const auto deadline = std::chrono::steady_clock::now() + handOffTimeout;
-    while (mayStartOwn && answer != handOffRefused && std::chrono::steady_clock::now() < deadline) {
+    while (answer != handOffRefused && std::chrono::steady_clock::now() < deadline) {
         auto next = platform::findWindow(windowClass, windowCaption);
         if (!next)
             return runViewer(path, nextInstanceMsg, true);
-        if (answer == handOffEnding)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // until it has gone
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // until the ending one has gone
         answer = handOff(*next, nextInstanceMsg, path);
         if (answer == handOffTaken)
             return 0;
@@ -131,7 +129,7 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
         // hands its item over as a later start would.
         endpoint.reset();
         if (auto window = platform::findWindow(windowClass, windowCaption))
-            return handOffTo(*window, nextInstanceMsg, descriptorPath, true);
+            return handOffTo(*window, nextInstanceMsg, descriptorPath);
         endpoint = std::make_unique<platform::WindowEndpoint>(windowClass, windowCaption, mainWindowProcedure);
     }
 
@@ -213,6 +211,6 @@ int OrvanaMain(int argc, char** argv) {
     }
     uint32_t nextInstanceMsg = platform::registerWindowMessage("Next Instance");
     if (auto window = platform::findWindow(windowClass, windowCaption))
-        return handOffTo(*window, nextInstanceMsg, descriptorPath, true);
+        return handOffTo(*window, nextInstanceMsg, descriptorPath);
     return runViewer(descriptorPath, nextInstanceMsg, true);
 }
