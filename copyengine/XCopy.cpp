@@ -433,8 +433,10 @@ bool TXCopy::CopyFolderFile(const platform::Folder& source, const platform::Fold
                             const std::string& dstPath, int64_t& copied, std::span<char> buffer) {
     platform::FileIdentity identity;
     auto input = source.openFile(entry.diskName, &identity);
-    if (!input)
+    if (!input) {
+        raiseIfOutOfHandles(input.error());
         throw EFOpenError("Cannot open file " + srcPath);
+    }
     auto output = target ? target->createFile(entry.diskName, identity)
                          : platform::Result<platform::File>(
                                std::make_error_code(std::errc::no_such_file_or_directory));
