@@ -245,8 +245,14 @@ std::optional<std::string> toLinuxPath(std::string_view winPath) {
     // An empty path names nothing: taken as relative, it would name the current folder.
     if (winPath.empty())
         return std::nullopt;
-    if (std::string exact; isExactPath(winPath, &exact))
-        return exact;
+    if (std::string exact; isExactPath(winPath, &exact)) {
+        // Like every other path, only one that a drive of the machine holds.
+        std::string real = realPathOfMaybeMissing(exact);
+        std::optional<std::string> folder = driveFolder(winpath::driveOf(toWindowsPath(real)));
+        if (!folder || !isUnder(real, realPathOfMaybeMissing(*folder)))
+            return std::nullopt;
+        return real;
+    }
     const std::string path = toUtf8(winPath);
     std::vector<std::string> comps;
     std::string base;

@@ -259,4 +259,9 @@ TEST(Machine, ArgumentTheCodePageCannotSpellLeadsBackToItsOwnFile) {
     std::vector<std::string> arguments = programArguments(2, argv);
     fs::current_path(old);
     EXPECT_EQ(toLinuxPath(arguments[0]), (cd / latin).string());
+    // The exact form reaches no further than the machine's drives, as every other path.
+    fs::remove(tm.machine() / "dosdevices" / "z:");
+    EXPECT_EQ(toLinuxPath("\\\\?\\/etc/passwd"), std::nullopt);
+    EXPECT_EQ(toLinuxPath("\\\\?\\" + (cd / ".." / ".." / "etc").string()), std::nullopt);
+    EXPECT_EQ(toLinuxPath(arguments[0]), (cd / latin).string());
 }
