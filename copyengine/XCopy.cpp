@@ -2,6 +2,7 @@
 #include "copyengine/XCopy.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -223,6 +224,9 @@ public:
         return folder;
     }
 
+    // Closes every folder held; a report of a failure may need descriptors of its own.
+    void release() { held_.clear(); }
+
 private:
     struct Held {
         int32_t index;
@@ -253,10 +257,15 @@ struct IdentityHash {
 };
 
 // A walk that cannot go on because the process holds as many files as it may: it says so
-// rather than taking the folders it could not open for empty ones.
-void raiseIfOutOfHandles(const std::error_code& ec) {
-    if (ec == std::errc::too_many_files_open || ec == std::errc::too_many_files_open_in_system)
-        throw EInOutError("Too many open files", 4);
+// rather than taking the folders it could not open for empty ones. The walks' folders are
+// let go first: the error and its report need descriptors of their own.
+void raiseIfOutOfHandles(const std::error_code& ec, std::initializer_list<OpenPath*> walks = {}) {
+    if (ec != std::errc::too_many_files_open && ec != std::errc::too_many_files_open_in_system)
+        return;
+    for (OpenPath* walk : walks)
+        if (walk)
+            walk->release();
+    throw EInOutError("Too many open files", 4);
 }
 
 } // namespace
@@ -278,7 +287,7 @@ void TXCopy::ScanFolder(platform::Folder& root) {
         // A folder that cannot be listed (vanished, access refused) counts as empty.
         if (folder)
             error = folder->list(entries, CheckSrcSize);
-        raiseIfOutOfHandles(error);
+        raiseIfOutOfHandles(error, {&below});
         if (!error) {
             for (auto& entry : entries) {
                 if (entry.folder) {
@@ -399,14 +408,14 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
             // create error of the first file to be written there.
             std::error_code targetError;
             target = targetBelow->reach(FFolderIndex, targetError);
-            raiseIfOutOfHandles(targetError);
+            raiseIfOutOfHandles(targetError, {&sourceBelow, &*targetBelow});
             source = sourceBelow.reach(FFolderIndex, sourceError);
         }
         // Copying less than was measured must not look like success.
         const std::string srcFolder = src + FRelPath;
         if (source)
             sourceError = source->list(entries, false);
-        raiseIfOutOfHandles(sourceError);
+        raiseIfOutOfHandles(sourceError, {&sourceBelow, targetBelow ? &*targetBelow : nullptr});
         if (!source || sourceError)
             throw EFOpenError("Cannot open file " + srcFolder);
         const std::string dstFolder = dst + FRelPath;
