@@ -1,9 +1,11 @@
 // TXCopy: the breadth-first scan of a source folder and the block copy of a file or tree.
 #include "copyengine/XCopy.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <system_error>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -106,8 +108,7 @@ int64_t TXCopy::ScanSource(std::string src) {
         return platform::fileExists(src) ? measureFile(src) : 0;
     }
     src = platform::winpath::includeTrailingBackslash(src);
-    FFolders = std::make_unique<std::vector<std::string>>();
-    scanned_.clear();
+    FFolders = std::make_unique<TFolderList>();
     FFolderIndex = 0;
     FTotalSize = 0;
     FRelPath.clear();
@@ -117,57 +118,136 @@ int64_t TXCopy::ScanSource(std::string src) {
     return FTotalSize;
 }
 
-// The folder of FFolders[index] (the source folder for -1) as the indices of the folders on
-// its way, the outermost first, itself last.
-std::vector<int32_t> TXCopy::folderPath(int32_t index) const {
-    std::vector<int32_t> path;
-    while (index >= 0 && static_cast<size_t>(index) < scanned_.size()) {
-        path.push_back(index);
-        index = scanned_[static_cast<size_t>(index)].parent;
+void TFolderList::add(int32_t parent, std::string name, std::string diskName) {
+    entries_.push_back({parent, depthOf(parent) + 1, std::move(name), std::move(diskName)});
+}
+
+std::string TFolderList::operator[](size_t index) const {
+    std::string path;
+    moveRelPath(path, -1, static_cast<int32_t>(index));
+    path.pop_back();
+    return path;
+}
+
+TFolderList::operator std::vector<std::string>() const {
+    std::vector<std::string> paths;
+    paths.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i)
+        paths.push_back((*this)[i]);
+    return paths;
+}
+
+bool TFolderList::operator==(const std::vector<std::string>& paths) const {
+    if (paths.size() != entries_.size())
+        return false;
+    for (size_t i = 0; i < paths.size(); ++i)
+        if ((*this)[i] != paths[i])
+            return false;
+    return true;
+}
+
+void TFolderList::moveRelPath(std::string& relPath, int32_t from, int32_t to) const {
+    auto cut = [&](int32_t& index) {
+        const Entry& e = entries_[static_cast<size_t>(index)];
+        relPath.resize(relPath.size() - e.name.size() - 1);
+        index = e.parent;
+    };
+    std::vector<int32_t> down;  // the folders to append, the deepest first
+    auto climb = [&](int32_t& index) {
+        down.push_back(index);
+        index = entries_[static_cast<size_t>(index)].parent;
+    };
+    while (depthOf(from) > depthOf(to))
+        cut(from);
+    while (depthOf(to) > depthOf(from))
+        climb(to);
+    while (from != to) {
+        cut(from);
+        climb(to);
     }
-    return {path.rbegin(), path.rend()};
+    for (auto it = down.rbegin(); it != down.rend(); ++it) {
+        relPath += entries_[static_cast<size_t>(*it)].name;
+        relPath += '\\';
+    }
 }
 
 namespace {
 
-// The folders from a root down to the scanned folder asked for last, kept open. The walk asks
-// for the sub-folders of one folder one after another, so most steps open a single folder;
-// opening each from the root would take as many opens as the folder lies deep, and a target
-// folder opened anew would list all its names again for every folder below it. Every folder is
-// still reached name by name from the root: no folder link on the way is followed.
+// The open folders on the way from a root to the folder reached last, at most `budget` of them
+// besides the root. The walks ask for the folders one after another in breadth-first order, so
+// most steps open one folder below one that is held; a folder whose way is no longer held is
+// reopened from the nearest ancestor that is. When the budget is reached, every other of the
+// shallower half is let go: a tree of any depth keeps a bounded number of folders open, and the
+// way back from a deep folder is never longer than the gaps left. Every folder is still reached
+// name by name from the root: no folder link on the way is followed.
 class OpenPath {
 public:
     // How the folder of a scanned index is reached from its parent.
     using Step = std::function<platform::Result<platform::Folder>(platform::Folder& parent, int32_t index)>;
+    static constexpr size_t Budget = 32;
 
-    OpenPath(platform::Folder* root, Step step) : root_(root), step_(std::move(step)) {}
+    OpenPath(const TFolderList& folders, platform::Folder* root, Step step)
+        : folders_(folders), root_(root), step_(std::move(step)) {}
 
-    // The folder at the end of `path` (from TXCopy::folderPath); null when one on the way
-    // cannot be opened. Valid until the next call.
-    platform::Folder* reach(const std::vector<int32_t>& path) {
-        if (!root_)
+    // The folder of `index` (the root for -1); null, with the reason in `error`, when one on
+    // the way cannot be opened. Valid until the next call.
+    platform::Folder* reach(int32_t index, std::error_code& error) {
+        if (!root_) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
             return nullptr;
-        size_t same = 0;
-        while (same < indices_.size() && same < path.size() && indices_[same] == path[same])
-            ++same;
-        indices_.resize(same);
-        folders_.erase(folders_.begin() + static_cast<std::ptrdiff_t>(same), folders_.end());
-        while (folders_.size() < path.size()) {
-            platform::Folder& parent = folders_.empty() ? *root_ : folders_.back();
-            auto next = step_(parent, path[folders_.size()]);
-            if (!next)
-                return nullptr;
-            indices_.push_back(path[folders_.size()]);
-            folders_.push_back(std::move(*next));
         }
-        return folders_.empty() ? root_ : &folders_.back();
+        down_.clear();
+        size_t keep = 0;  // held folders on the new way
+        for (int32_t at = index; at >= 0; at = folders_.entry(static_cast<size_t>(at)).parent) {
+            int32_t depth = folders_.entry(static_cast<size_t>(at)).depth;
+            auto it = std::lower_bound(held_.begin(), held_.end(), depth,
+                                       [](const Held& h, int32_t d) { return h.depth < d; });
+            if (it != held_.end() && it->depth == depth && it->index == at) {
+                keep = static_cast<size_t>(it - held_.begin()) + 1;
+                break;
+            }
+            down_.push_back(at);
+        }
+        held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(keep), held_.end());
+        platform::Folder* folder = held_.empty() ? root_ : &held_.back().folder;
+        for (auto it = down_.rbegin(); it != down_.rend(); ++it) {
+            auto next = step_(*folder, *it);
+            if (!next) {
+                error = next.error();
+                return nullptr;
+            }
+            if (held_.size() == Budget)
+                thin();
+            held_.push_back({*it, folders_.entry(static_cast<size_t>(*it)).depth, std::move(*next)});
+            folder = &held_.back().folder;
+        }
+        return folder;
     }
 
+    // Closes every folder held; a report of a failure may need descriptors of its own.
+    void release() { held_.clear(); }
+
 private:
+    struct Held {
+        int32_t index;
+        int32_t depth;
+        platform::Folder folder;
+    };
+
+    void thin() {
+        size_t half = held_.size() / 2;
+        size_t to = 0;
+        for (size_t from = 0; from < held_.size(); ++from)
+            if (from >= half || from % 2 == 1)
+                held_[to++] = std::move(held_[from]);
+        held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(to), held_.end());
+    }
+
+    const TFolderList& folders_;
     platform::Folder* root_;
     Step step_;
-    std::vector<int32_t> indices_;
-    std::vector<platform::Folder> folders_;  // parallel to indices_
+    std::vector<Held> held_;     // shallowest first, each an ancestor of the next
+    std::vector<int32_t> down_;  // reused by reach
 };
 
 struct IdentityHash {
@@ -175,6 +255,18 @@ struct IdentityHash {
         return std::hash<uint64_t>()(id.inode * 31 + id.device);
     }
 };
+
+// A walk that cannot go on because the process holds as many files as it may: it says so
+// rather than taking the folders it could not open for empty ones. The walks' folders are
+// let go first: the error and its report need descriptors of their own.
+void raiseIfOutOfHandles(const std::error_code& ec, std::initializer_list<OpenPath*> walks = {}) {
+    if (ec != std::errc::too_many_files_open && ec != std::errc::too_many_files_open_in_system)
+        return;
+    for (OpenPath* walk : walks)
+        if (walk)
+            walk->release();
+    throw EInOutError("Too many open files", 4);
+}
 
 } // namespace
 
@@ -185,31 +277,34 @@ struct IdentityHash {
 void TXCopy::ScanFolder(platform::Folder& root) {
     std::unordered_set<platform::FileIdentity, IdentityHash> seen{root.identity()};
     std::vector<platform::FolderEntry> entries;
-    OpenPath below(&root, [this](platform::Folder& parent, int32_t index) {
-        return parent.openFolder(scanned_[static_cast<size_t>(index)].diskName);
+    OpenPath below(*FFolders, &root, [this](platform::Folder& parent, int32_t index) {
+        return parent.openFolder(FFolders->entry(static_cast<size_t>(index)).diskName);
     });
     int32_t current = -1;  // the folder being listed: -1 the source folder, else its index
     do {
-        entries.clear();
-        const platform::Folder* folder = current >= 0 ? below.reach(folderPath(current)) : &root;
+        std::error_code error;
+        const platform::Folder* folder = below.reach(current, error);
         // A folder that cannot be listed (vanished, access refused) counts as empty.
-        if (folder && !folder->list(entries, CheckSrcSize)) {
+        if (folder)
+            error = folder->list(entries, CheckSrcSize);
+        raiseIfOutOfHandles(error, {&below});
+        if (!error) {
             for (auto& entry : entries) {
                 if (entry.folder) {
                     if (!seen.insert(entry.identity).second)
                         continue;
-                    FFolders->push_back(FRelPath + entry.name);
-                    scanned_.push_back({current, std::move(entry.diskName)});
+                    FFolders->add(current, std::move(entry.name), std::move(entry.diskName));
                 } else if (CheckSrcSize) {
                     FTotalSize += static_cast<int64_t>(entry.size);
                 }
             }
         }
-        if (FFolderIndex <= FolderCount() - 1)
-            FRelPath = (*FFolders)[FFolderIndex] + "\\";
         current = FFolderIndex;
         ++FFolderIndex;
     } while (FFolderIndex != FolderCount() + 1);
+    // The walk leaves the last folder's path behind, as it has always done.
+    if (!FFolders->empty())
+        FFolders->moveRelPath(FRelPath, -1, static_cast<int32_t>(FFolders->size() - 1));
 }
 
 void TXCopy::CopyTree(std::string src, std::string dst) {
@@ -273,47 +368,55 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
     // entry. A folder is made in its own pass, after the files of its parent, so a folder
     // that is the twin of a file is always the second of the two.
     // Kept apart by parent, so the names of the folder being copied are looked up among its
-    // own and not among those of the whole tree.
-    std::unordered_map<int32_t, std::unordered_set<std::string>> takenNames;
+    // own and not among those of the whole tree. The walk takes the folders breadth-first, so
+    // the parents come in ascending order: a parent before the current one has given out its
+    // last name, and its set is let go.
+    std::map<int32_t, std::unordered_set<std::string>> takenNames;
     auto takeName = [&takenNames](int32_t parent, const std::string& diskName) {
         return takenNames[parent].insert(platform::windowsNameKey(diskName)).second;
     };
     std::vector<platform::FolderEntry> entries;
     // One buffer for the whole copy, used only where the kernel cannot copy a block.
     std::vector<char> buffer(BlockSize);
-    OpenPath sourceBelow(root ? &*root : nullptr, [this](platform::Folder& parent, int32_t index) {
-        return parent.openFolder(scanned_[static_cast<size_t>(index)].diskName);
+    TFolderList none;
+    const TFolderList& folders = FFolders ? *FFolders : none;
+    OpenPath sourceBelow(folders, root ? &*root : nullptr, [&folders](platform::Folder& parent, int32_t index) {
+        return parent.openFolder(folders.entry(static_cast<size_t>(index)).diskName);
     });
     std::optional<OpenPath> targetBelow;
     do {
         const platform::Folder* source = nullptr;
         platform::Folder* target = nullptr;
+        std::error_code sourceError;
         if (FFirstPass) {
             forceFolder(dst);
             FFirstPass = false;
             if (auto opened = platform::Folder::open(dst))
                 target = &targetRoot.emplace(std::move(*opened));
-            targetBelow.emplace(target, [this](platform::Folder& parent, int32_t index) {
-                return parent.makeFolder(scanned_[static_cast<size_t>(index)].diskName);
+            targetBelow.emplace(folders, target, [&folders](platform::Folder& parent, int32_t index) {
+                return parent.makeFolder(folders.entry(static_cast<size_t>(index)).diskName);
             });
             if (root)
                 source = &*root;
         } else {
-            FRelPath = (*FFolders)[FFolderIndex] + "\\";
-            std::vector<int32_t> path = folderPath(FFolderIndex);
-            if (path.empty())
-                throw EFOpenError("Cannot open file " + src + FRelPath);
-            const ScannedFolder& folder = scanned_[static_cast<size_t>(FFolderIndex)];
+            folders.moveRelPath(FRelPath, FFolderIndex - 1, FFolderIndex);
+            const TFolderList::Entry& folder = folders.entry(static_cast<size_t>(FFolderIndex));
+            takenNames.erase(takenNames.begin(), takenNames.lower_bound(folder.parent));
             if (!takeName(folder.parent, folder.diskName))
                 throw EFOpenError("Cannot open file " + src + FRelPath);
             // A target folder that cannot be made is not reported by itself: it shows as the
             // create error of the first file to be written there.
-            target = targetBelow->reach(path);
-            source = sourceBelow.reach(path);
+            std::error_code targetError;
+            target = targetBelow->reach(FFolderIndex, targetError);
+            raiseIfOutOfHandles(targetError, {&sourceBelow, &*targetBelow});
+            source = sourceBelow.reach(FFolderIndex, sourceError);
         }
         // Copying less than was measured must not look like success.
         const std::string srcFolder = src + FRelPath;
-        if (!source || source->list(entries, false))
+        if (source)
+            sourceError = source->list(entries, false);
+        raiseIfOutOfHandles(sourceError, {&sourceBelow, targetBelow ? &*targetBelow : nullptr});
+        if (!source || sourceError)
             throw EFOpenError("Cannot open file " + srcFolder);
         const std::string dstFolder = dst + FRelPath;
         for (const auto& entry : entries) {
@@ -338,8 +441,10 @@ bool TXCopy::CopyFolderFile(const platform::Folder& source, const platform::Fold
                             const std::string& dstPath, int64_t& copied, std::span<char> buffer) {
     platform::FileIdentity identity;
     auto input = source.openFile(entry.diskName, &identity);
-    if (!input)
+    if (!input) {
+        raiseIfOutOfHandles(input.error());
         throw EFOpenError("Cannot open file " + srcPath);
+    }
     auto output = target ? target->createFile(entry.diskName, identity)
                          : platform::Result<platform::File>(
                                std::make_error_code(std::errc::no_such_file_or_directory));
@@ -387,8 +492,10 @@ void TXCopy::CopySingleFile(const std::string& src, const std::string& dst) {
         throw EFOpenError("Cannot open file " + src);
     std::string targetPath = dst + platform::winpath::extractFileName(src);
     auto targetFolder = platform::Folder::open(dst);
+    // The copy is named as the source path spells it, not as the CD stores it.
+    std::string targetName = platform::Folder::copyName(platform::winpath::extractFileName(src), diskName);
     // The source itself is never the target: a copy into the file's own folder would empty it.
-    auto target = targetFolder ? targetFolder->createFile(diskName, identity)
+    auto target = targetFolder ? targetFolder->createFile(targetName, identity)
                                : platform::Result<platform::File>(targetFolder.error());
     if (!target)
         throw EFCreateError("Cannot create file " + targetPath);

@@ -13,6 +13,39 @@
 
 class TXCopy;
 
+// The sub-folders of a scanned folder, breadth-first. Each is kept as its parent's index and
+// its own name, so a folder costs the same whatever its depth; its relative path (without
+// leading or trailing "\", for example a\c) is built when it is asked for.
+class TFolderList {
+public:
+    struct Entry {
+        int32_t parent;        // index of the parent folder, -1 for the source folder
+        int32_t depth;         // 1 for a folder directly in the source folder
+        std::string name;      // the Windows name
+        std::string diskName;  // the name as stored, which the Windows name cannot always give back
+    };
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const Entry& entry(size_t index) const { return entries_[index]; }
+    void add(int32_t parent, std::string name, std::string diskName);
+
+    // The relative path of a folder.
+    std::string operator[](size_t index) const;
+    operator std::vector<std::string>() const;
+    bool operator==(const std::vector<std::string>& paths) const;
+
+    // Turns `relPath`, the relative path with trailing "\" of folder `from` (empty for the
+    // source folder, -1), into that of folder `to`: only the parts that differ are cut off and
+    // appended, so a walk from one folder to the next costs the steps between them.
+    void moveRelPath(std::string& relPath, int32_t from, int32_t to) const;
+
+private:
+    int32_t depthOf(int32_t index) const { return index < 0 ? 0 : entries_[static_cast<size_t>(index)].depth; }
+
+    std::vector<Entry> entries_;
+};
+
 // The two programs carry slightly different copies of the component: the viewer measures a
 // folder before it copies it, the setup program lets the copy measure the source itself.
 enum class XCopyVariant { Viewer, Setup };
@@ -52,22 +85,15 @@ public:
     bool CheckSrcSize = true;  // the scan adds up file sizes
     bool Stop = false;         // set to end a running copy at the next block
 
-    // Relative paths of all sub-folders of the last scanned folder, breadth-first, without
-    // leading or trailing "\"; none before the first folder scan.
-    std::unique_ptr<std::vector<std::string>> FFolders;
+    // All sub-folders of the last scanned folder, breadth-first; none before the first folder
+    // scan.
+    std::unique_ptr<TFolderList> FFolders;
     int32_t FFolderIndex = 0;
     int64_t FTotalSize = 0;  // byte total of the last scan or single-file copy
     bool FFirstPass = false;
     std::string FRelPath;  // folder being processed, relative, with trailing "\"
 
 private:
-    // Where each entry of FFolders lies on the disk: its parent's index (-1 for the source
-    // folder) and its name as stored, which its Windows name cannot always give back.
-    struct ScannedFolder {
-        int32_t parent;
-        std::string diskName;
-    };
-
     void ScanFolder(platform::Folder& root);
     void CopyFolder(const std::string& src, const std::string& dst);
     bool CopyFolderFile(const platform::Folder& source, const platform::FolderEntry& entry,
@@ -76,8 +102,6 @@ private:
     void CopySingleFile(const std::string& src, const std::string& dst);
     void ReportNotFound();
     int64_t FolderCount() const;
-    std::vector<int32_t> folderPath(int32_t index) const;
 
     XCopyVariant variant_;
-    std::vector<ScannedFolder> scanned_;  // parallel to FFolders
 };

@@ -18,9 +18,14 @@ class Folder;
 struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
+    // Not part of the identity: the mode of a source file where the system has one (type and
+    // permission bits; 0 where it has none), whose permissions a copy of it passes on.
+    uint32_t permissions = 0;
 
     bool known() const { return device != 0 || inode != 0; }
-    bool operator==(const FileIdentity&) const = default;
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
 };
 
 // What one block copy did: the bytes moved, and on a failure which side failed and why.

@@ -37,6 +37,11 @@ public:
     // name; the entry itself need not exist.
     static Result<Folder> openHolding(std::string_view winPath, std::string& diskName);
 
+    // The disk name for the copy of an entry that `windowsName` names and that is stored as
+    // `diskName` (the same name in another letter case): the spelling asked for, as Windows
+    // would create it, unless that spelling cannot give the stored name back.
+    static std::string copyName(std::string_view windowsName, const std::string& diskName);
+
     Folder(Folder&& other) noexcept;
     Folder& operator=(Folder&& other) noexcept;
     Folder(const Folder&) = delete;

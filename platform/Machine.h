@@ -26,6 +26,11 @@ std::string machineIdentity();
 // Linux path (UTF-8) on Linux, the Windows path itself on Windows.
 std::string userPath(const std::string& windowsPath);
 
+// A path as a window shows it: on Linux, a path that the programs carry in its exact form,
+// because the code page cannot spell it, is shown as its Windows path ("?" for the letters
+// the code page lacks); any other path is shown as it is.
+std::string shownPath(const std::string& path);
+
 // Windows path of the folder that holds the running program, with its trailing "\"; "" when
 // it cannot be told. The programs find the CD they were started from through it.
 std::string programFolder();

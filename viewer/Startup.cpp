@@ -26,8 +26,13 @@ namespace {
 
 constexpr const char* windowClass = "TForm1";
 constexpr const char* windowCaption = "Tavo Orvana";
-// The answer of the window procedure to a hand-off whose item was taken (loaded or queued).
+// The answers of the window procedure to a hand-off: its item was taken (loaded or queued);
+// it was refused for good (a name that did not arrive whole); or it was refused because the
+// window is ending, and another window or the start itself is to show it. No answer at all (0)
+// comes from a window that went before it read the item.
 constexpr intptr_t handOffTaken = 1;
+constexpr intptr_t handOffRefused = 2;
+constexpr intptr_t handOffEnding = 3;
 
 std::string& programFolderOverride() {
     static std::string folder;
@@ -40,38 +45,43 @@ std::string& programFolderOverride() {
 constexpr std::chrono::minutes handOffTimeout{5};
 
 // The running viewer restores itself on the key, takes the descriptor while we wait for the
-// answer, and comes to the front. True when the window took the item.
-bool handOff(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
+// answer, and comes to the front. Gives the window's answer, one of the above or 0.
+intptr_t handOff(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
     platform::postMessage(window, platform::wmKeyDown, 0, 0);
     platform::setFocus(window);
     // A path over 255 characters gives no atom: the window is sent 0 and keeps its item.
     uint16_t atom = platform::globalAddAtom(path);
-    bool taken = platform::sendMessage(window, nextInstanceMsg, 0, atom, handOffTimeout) == handOffTaken;
+    intptr_t answer = platform::sendMessage(window, nextInstanceMsg, 0, atom, handOffTimeout);
     // Deleted only now: the window has read the name, or will never take it.
     platform::globalDeleteAtom(atom);
     platform::setForegroundWindow(window);
-    return taken;
+    return answer;
 }
 
 int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool mayHandOff);
 
-// A second start whose item did not arrive: when the window has gone meanwhile (it was
-// ending), this start shows the item itself; otherwise it says so and ends with a failure.
-int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path,
-              bool mayStartOwn) {
-    if (handOff(window, nextInstanceMsg, path))
+// A second start whose item did not arrive. A window that is ending refuses new items (a
+// run-immediately item it still takes while its message loop runs): the item goes to the
+// window found next, and once none is left, this start shows it itself, as a first start
+// would. Only an item that no window took and no start of its own could show is reported.
+// A window asked again never takes an item twice: one it refused it has not loaded.
+int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
+    intptr_t answer = handOff(window, nextInstanceMsg, path);
+    if (answer == handOffTaken)
         return 0;
-    if (mayStartOwn) {
-        // A window that is ending refuses new items; once it has gone, this start is the
-        // first again.
-        for (int i = 0; i < 20 && platform::findWindow(windowClass, windowCaption); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!platform::findWindow(windowClass, windowCaption))
-            return runViewer(path, nextInstanceMsg, false);
+    const auto deadline = std::chrono::steady_clock::now() + handOffTimeout;
+    while (answer != handOffRefused && std::chrono::steady_clock::now() < deadline) {
+        auto next = platform::findWindow(windowClass, windowCaption);
+        if (!next)
+            return runViewer(path, nextInstanceMsg, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // until the ending one has gone
+        answer = handOff(*next, nextInstanceMsg, path);
+        if (answer == handOffTaken)
+            return 0;
     }
     if (platform::hasDisplay())
         ui::application().Initialize();
-    platform::messageBox(platform::fromUtf8("Otevřené okno programu položku nepřevzalo: ") + path,
+    platform::messageBox(platform::fromUtf8("Otevřené okno programu položku nepřevzalo: ") + platform::shownPath(path),
                          platform::fromUtf8("Chyba"), platform::MessageBoxButtons::Ok,
                          platform::MessageBoxIcon::Error);
     return 1;
@@ -89,8 +99,11 @@ intptr_t mainWindowProcedure(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         return 0;
     bool taken = false;
     try {
-        if (Form1->WndProc(msg, wParam, lParam, &taken))
-            return taken ? handOffTaken : 0;
+        if (Form1->WndProc(msg, wParam, lParam, &taken)) {
+            if (taken)
+                return handOffTaken;
+            return ui::application().Terminated() ? handOffEnding : handOffRefused;
+        }
         // The form's default handling: a key reaches the form as any key would.
         if (msg == platform::wmKeyDown)
             Form1->keyDown(static_cast<int>(wParam));
@@ -101,6 +114,8 @@ intptr_t mainWindowProcedure(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         ui::application().post([error] { std::rethrow_exception(error); });
         if (taken)
             return handOffTaken;  // the item was taken; its load failed in front of the user
+        if (msg == platform::registerWindowMessage("Next Instance"))
+            return handOffRefused;
     }
     return 0;
 }
@@ -115,7 +130,7 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
         // hands its item over as a later start would.
         endpoint.reset();
         if (auto window = platform::findWindow(windowClass, windowCaption))
-            return handOffTo(*window, nextInstanceMsg, descriptorPath, false);
+            return handOffTo(*window, nextInstanceMsg, descriptorPath);
         endpoint = std::make_unique<platform::WindowEndpoint>(windowClass, windowCaption, mainWindowProcedure);
     }
 
@@ -212,6 +227,6 @@ int OrvanaMain(int argc, char** argv) {
     }
     uint32_t nextInstanceMsg = platform::registerWindowMessage("Next Instance");
     if (auto window = platform::findWindow(windowClass, windowCaption))
-        return handOffTo(*window, nextInstanceMsg, descriptorPath, true);
+        return handOffTo(*window, nextInstanceMsg, descriptorPath);
     return runViewer(descriptorPath, nextInstanceMsg, true);
 }

@@ -26,7 +26,22 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 std::error_code refused() { return std::make_error_code(std::errc::permission_denied); }
 
 FileIdentity identityOf(const struct stat& st) {
-    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+            static_cast<uint32_t>(st.st_mode)};
+}
+
+// The permissions of a copy, as cp gives them: the source's bits, so that a program stays a
+// program and a file only its owner may read stays so, plus the owner's write bit, so that a
+// copy from a read-only CD can be changed; the umask applies on top. Without known source
+// bits, those of a new plain file.
+mode_t copyMode(const FileIdentity& source) {
+    return source.permissions != 0 ? static_cast<mode_t>((source.permissions & 0777) | S_IWUSR) : 0666;
+}
+
+mode_t currentUmask() {
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 bool isDotEntry(const char* name) {
@@ -122,6 +137,12 @@ Result<Folder> Folder::open(std::string_view winPath) {
     if (fd < 0)
         return lastError();
     return Folder(fd);
+}
+
+std::string Folder::copyName(std::string_view windowsName, const std::string& diskName) {
+    std::string asked = toUtf8(windowsName);
+    bool spellable = isAscii(diskName) || toUtf8(fromUtf8(diskName)) == diskName;
+    return spellable && windowsNameKey(asked) == windowsNameKey(diskName) ? asked : diskName;
 }
 
 Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskName) {
@@ -270,7 +291,7 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
         name = it->second.name;
         type = it->second.type;
     } else {
-        int fd = ::openat(fd_, name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        int fd = ::openat(fd_, name.c_str(), flags | O_CREAT | O_EXCL, copyMode(source));
         if (fd >= 0) {
             names_->byKey.emplace(std::move(key), TargetEntry{name, DT_REG});
             return File(fd);
@@ -302,6 +323,12 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     uint32_t bits = dosAttribBits(fd);
     if (bits & (faHidden | faSysFile))
         return refused();
+    // The replaced file gets the bits a new copy would: what the old file let others do must
+    // not outlive its contents. A file of another owner keeps its bits unless they would show
+    // the new contents to more people than the source does.
+    mode_t mode = copyMode(source) & ~currentUmask();
+    if ((st.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0 && (st.st_mode & 0777 & ~mode) != 0)
+        return lastError();
     if (::ftruncate(fd, 0) != 0)
         return lastError();
     // A replaced file starts again with normal attributes; failing that changes nothing.

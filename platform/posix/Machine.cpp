@@ -242,6 +242,17 @@ std::optional<std::string> driveFolder(char letter) {
 std::optional<std::string> toLinuxPath(std::string_view winPath) {
     // A Windows path is a C string: it ends at its first NUL, whatever follows.
     winPath = winPath.substr(0, winPath.find('\0'));
+    // An empty path names nothing: taken as relative, it would name the current folder.
+    if (winPath.empty())
+        return std::nullopt;
+    if (std::string exact; isExactPath(winPath, &exact)) {
+        // Like every other path, only one that a drive of the machine holds.
+        std::string real = realPathOfMaybeMissing(exact);
+        std::optional<std::string> folder = driveFolder(winpath::driveOf(toWindowsPath(real)));
+        if (!folder || !isUnder(real, realPathOfMaybeMissing(*folder)))
+            return std::nullopt;
+        return real;
+    }
     const std::string path = toUtf8(winPath);
     std::vector<std::string> comps;
     std::string base;
@@ -275,6 +286,28 @@ std::optional<std::string> toLinuxPath(std::string_view winPath) {
         appendComponents(path, comps);
     }
     return resolve(base, comps);
+}
+
+namespace {
+constexpr std::string_view exactPrefix = "\\\\?\\";
+} // namespace
+
+std::string exactPath(const std::string& linuxPath) {
+    return std::string(exactPrefix) + (linuxPath.rfind('/', 0) == 0 ? linuxPath : joinPath(currentFolder(), linuxPath));
+}
+
+bool isExactPath(std::string_view path, std::string* linuxPath) {
+    if (path.size() <= exactPrefix.size() || path.substr(0, exactPrefix.size()) != exactPrefix ||
+        path[exactPrefix.size()] != '/')
+        return false;
+    if (linuxPath)
+        linuxPath->assign(path.substr(exactPrefix.size()));
+    return true;
+}
+
+std::string shownPath(const std::string& path) {
+    std::string linuxPath;
+    return isExactPath(path, &linuxPath) ? toWindowsPath(linuxPath) : path;
 }
 
 std::string toWindowsPath(std::string_view linuxPath) {

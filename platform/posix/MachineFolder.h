@@ -27,4 +27,13 @@ std::optional<std::string> toLinuxPath(std::string_view winPath);
 // real path (z: covers everything).
 std::string toWindowsPath(std::string_view linuxPath);
 
+// A Linux path that code page 1250 cannot spell (bytes that are not UTF-8, letters the code
+// page lacks) has no Windows path that leads back to it: its "?" would name another file or
+// none. The programs carry such a path in its exact form, "\\?\" and the absolute Linux path
+// byte for byte, which toLinuxPath gives back (as its real path, and only inside the machine's
+// drives, as any other path) and shownPath shows as its Windows path.
+std::string exactPath(const std::string& linuxPath);
+// Whether a path is such an exact form; `linuxPath` receives the Linux path.
+bool isExactPath(std::string_view path, std::string* linuxPath = nullptr);
+
 } // namespace platform

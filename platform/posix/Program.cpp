@@ -16,18 +16,24 @@ bool hasDisplay() {
 
 namespace {
 
+bool isSpellable(const std::string& utf8) { return toUtf8(fromUtf8(utf8)) == utf8; }
+
 // A browser or shell of this machine hands over Linux paths; the programs know Windows paths
 // only. A relative path is resolved here, against this process's own folder: a viewer window
 // that may receive it as a hand-off has a folder of its own.
 std::string windowsArgument(const std::string& argument) {
     if (argument.empty())
         return argument;
-    if (argument.front() == '/')
-        return toWindowsPath(argument);
     std::string path = fromUtf8(argument);
     // A Windows path with its drive, or a network name, is taken as it is.
-    if (winpath::driveOf(path) || path.rfind("\\\\", 0) == 0)
+    if (argument.front() != '/' && (winpath::driveOf(path) || path.rfind("\\\\", 0) == 0))
         return path;
+    // A path the code page cannot spell (the current folder's part of it too) would come
+    // back as another file, or none.
+    if (std::string exact = exactPath(argument); !isSpellable(exact))
+        return exact;
+    if (argument.front() == '/')
+        return toWindowsPath(argument);
     if (path.front() == '\\')
         return toWindowsPath(".").substr(0, 2) + path;  // the root of the current drive
     return toWindowsPath(argument);

@@ -101,6 +101,9 @@ Result<Folder> Folder::open(std::string_view winPath) {
     return Folder(*fd);
 }
 
+// The name a path gives is the name Windows creates.
+std::string Folder::copyName(std::string_view, const std::string& diskName) { return diskName; }
+
 Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskName) {
     std::string path(winPath);
     size_t slash = path.find_last_of('\\');

@@ -39,6 +39,8 @@ std::string machineIdentity() { return ""; }
 
 std::string userPath(const std::string& windowsPath) { return windowsPath; }
 
+std::string shownPath(const std::string& path) { return path; }
+
 std::string programFolder() {
     wchar_t buffer[MAX_PATH];
     DWORD n = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);

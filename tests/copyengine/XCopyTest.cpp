@@ -148,7 +148,7 @@ TEST_F(XCopyTest, ScanListsFoldersBreadthFirstAndCopyRecreatesThemAll) {
     EXPECT_EQ(copy.FFolders, nullptr);
     EXPECT_EQ(copy.ScanSource("E:\\src"), 9100);
     ASSERT_NE(copy.FFolders, nullptr);
-    const auto& folders = *copy.FFolders;
+    const std::vector<std::string> folders = *copy.FFolders;
     ASSERT_EQ(folders.size(), 3u);
     std::vector<std::string> firstTwo(folders.begin(), folders.begin() + 2);
     std::sort(firstTwo.begin(), firstTwo.end());
@@ -696,4 +696,185 @@ TEST_F(XCopyTest, FolderBoundIntoItselfIsScannedOnce) {
     if (WEXITSTATUS(status) == 77)
         GTEST_SKIP() << "no mount namespace of our own";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace {
+
+// A chain of folders `depth` deep, each named "d", built relative to its parent: its paths are
+// longer than a path may be. Every 100th folder holds a file "f" of level % 7 + 1 bytes, and
+// the folder at `branchAt` a second, empty sub-folder "e". Returns the bytes of all files.
+int64_t makeChain(const fs::path& base, int depth, int branchAt) {
+    int64_t total = 0;
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 1; level <= depth && fd >= 0; ++level) {
+        ::mkdirat(fd, "d", 0755);
+        int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        if (level % 100 == 0) {
+            std::string bytes(static_cast<size_t>(level % 7 + 1), 'x');
+            int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            total += ::write(file, bytes.data(), bytes.size());
+            ::close(file);
+        }
+        if (level == branchAt)
+            ::mkdirat(fd, "e", 0755);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return total;
+}
+
+// Removes such a chain one level at a time from the top, so no path ever gets long.
+void removeChain(const fs::path& base) {
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+    for (;;) {
+        int sub = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (sub < 0)
+            break;
+        ::unlinkat(sub, "f", 0);
+        ::unlinkat(sub, "e", AT_REMOVEDIR);
+        bool deeper = ::renameat(sub, "d", fd, "next") == 0;
+        ::close(sub);
+        ::unlinkat(fd, "d", AT_REMOVEDIR);
+        if (!deeper || ::renameat(fd, "next", fd, "d") != 0)
+            break;
+    }
+    ::close(fd);
+}
+
+// Whether the target chain holds every folder and file of the source chain.
+bool sameChain(const fs::path& source, const fs::path& target, int depth) {
+    int s = ::open(source.c_str(), O_RDONLY | O_DIRECTORY);
+    int t = ::open(target.c_str(), O_RDONLY | O_DIRECTORY);
+    bool same = s >= 0 && t >= 0;
+    for (int level = 1; same && level <= depth; ++level) {
+        int ns = ::openat(s, "d", O_RDONLY | O_DIRECTORY);
+        int nt = ::openat(t, "d", O_RDONLY | O_DIRECTORY);
+        ::close(s);
+        ::close(t);
+        s = ns;
+        t = nt;
+        struct stat ss, ts;
+        same = s >= 0 && t >= 0 &&
+               (::fstatat(s, "f", &ss, 0) != 0) == (::fstatat(t, "f", &ts, 0) != 0) &&
+               (::fstatat(s, "f", &ss, 0) != 0 || ss.st_size == ts.st_size);
+    }
+    if (s >= 0)
+        ::close(s);
+    if (t >= 0)
+        ::close(t);
+    return same;
+}
+
+} // namespace
+
+// The walks hold a bounded number of folders open, so a tree deeper than the process may hold
+// files is measured right and copied whole; when the limit is really reached, the error says so.
+TEST_F(XCopyTest, TreeDeeperThanTheOpenFileLimitIsMeasuredAndCopiedWhole) {
+    constexpr int depth = 3000;
+    fs::create_directories(e / "src");
+    const int64_t total = makeChain(e / "src", depth, 1500);
+    pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::alarm(120);
+        rlimit limit{256, 256};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(10);
+        TXCopy copy(XCopyVariant::Viewer);
+        if (copy.ScanSource("E:\\src\\") != total)
+            ::_exit(11);
+        if (copy.FFolders->size() != depth + 1 ||
+            (*copy.FFolders)[depth].size() != 2 * depth - 1)
+            ::_exit(12);
+        int files = 0;
+        copy.OnZmenaFajlu = [&](TXCopy*, std::string, std::string) { ++files; };
+        try {
+            copy.CopyTree("E:\\src\\", "C:\\TAVO");
+        } catch (...) {
+            ::_exit(13);
+        }
+        if (files != depth / 100 || !sameChain(e / "src", c / "TAVO", depth))
+            ::_exit(14);
+        struct stat st;
+        if (!sameChain(e / "src", c / "TAVO", 1500) || ::stat((c / "TAVO").c_str(), &st) != 0)
+            ::_exit(15);
+        // Fewer descriptors than one walk holds: an error that names the cause, never a size.
+        limit = {12, 12};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        try {
+            TXCopy starved(XCopyVariant::Viewer);
+            starved.ScanSource("E:\\src\\");
+            ::_exit(16);
+        } catch (const EInOutError& error) {
+            if (error.ErrorCode != 4 || std::string(error.what()) != "Too many open files")
+                ::_exit(17);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    removeChain(e / "src");
+    removeChain(c / "TAVO");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A copy has the source's permission bits as cp gives them, plus the owner's write bit; the
+// umask applies. A replaced target gets the same bits, never keeping wider ones.
+TEST_F(XCopyTest, CopiesKeepTheSourcePermissionsPlusTheOwnersWriteBit) {
+    struct Case {
+        mode_t source, umask, expected;
+    };
+    const Case cases[] = {
+        {0755, 022, 0755},  // a program stays a program
+        {0600, 022, 0600},  // a private file stays private
+        {0444, 022, 0644},  // read-only on the CD, changeable on the disk
+        {0750, 027, 0750},
+        {0777, 077, 0700},
+    };
+    for (const Case& test : cases) {
+        for (bool folderCase : {true, false}) {
+            for (bool replace : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << std::oct << test.source << " umask " << test.umask
+                                                  << (folderCase ? " folder" : " file")
+                                                  << (replace ? " replacing" : ""));
+                fs::remove_all(e / "src");
+                fs::remove_all(c / "TAVO");
+                testsupport::TempMachine::writeFile(e / "src" / "run.sh", "#!/bin/sh\n");
+                ::chmod((e / "src" / "run.sh").c_str(), test.source);
+                if (replace) {
+                    testsupport::TempMachine::writeFile(c / "TAVO" / "run.sh", "old");
+                    ::chmod((c / "TAVO" / "run.sh").c_str(), 0666);
+                }
+                mode_t old = ::umask(test.umask);
+                TXCopy copy(XCopyVariant::Setup);
+                copy.CopyTree(folderCase ? "E:\\src\\" : "E:\\src\\run.sh", "C:\\TAVO");
+                ::umask(old);
+                struct stat st;
+                ASSERT_EQ(::stat((c / "TAVO" / "run.sh").c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, test.expected);
+                EXPECT_EQ(readAll(c / "TAVO" / "run.sh"), "#!/bin/sh\n");
+            }
+        }
+    }
+}
+
+// A single file is named as the source path spells it, whatever case the CD stores it in;
+// a copy already there under another case is replaced, not doubled.
+TEST_F(XCopyTest, SingleFileTakesTheNameAsTheSourcePathSpellsIt) {
+    testsupport::TempMachine::writeFile(e / "DOCS" / "NAVOD.TXT", pattern(100));
+    TXCopy copy(XCopyVariant::Viewer);
+    record(copy);
+    copy.CopyTree("E:\\docs\\navod.txt", "C:\\TAVO");
+    EXPECT_EQ(readAll(c / "TAVO" / "navod.txt"), pattern(100));
+    EXPECT_FALSE(fs::exists(c / "TAVO" / "NAVOD.TXT"));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "file E:\\docs\\navod.txt -> C:\\TAVO\\navod.txt [0]");
+
+    testsupport::TempMachine::writeFile(e / "DOCS" / "NAVOD.TXT", pattern(200));
+    copy.CopyTree("E:\\DOCS\\Navod.Txt", "C:\\TAVO");
+    EXPECT_EQ(readAll(c / "TAVO" / "navod.txt"), pattern(200));
+    EXPECT_EQ(std::distance(fs::directory_iterator(c / "TAVO"), fs::directory_iterator()), 1);
 }

@@ -15,6 +15,7 @@
 
 #include "platform/Disk.h"
 #include "platform/File.h"
+#include "platform/Folder.h"
 #include "platform/posix/MachineFolder.h"
 #include "support/TempMachine.h"
 
@@ -436,4 +437,28 @@ TEST_F(FilesOnDrive, BlockCopyTellsAReadFailureFromAWriteFailure) {
         EXPECT_EQ(block.failure, BlockCopy::Failure::Write);
         EXPECT_EQ(block.error, std::errc::no_space_on_device);
     }
+}
+
+// Taken as a relative path, an empty one would name the current folder: every service would
+// then measure, list or copy whatever folder the program was started in.
+TEST_F(FilesOnDrive, EmptyPathNamesNoFileAndNoFolder) {
+    fs::path old = fs::current_path();
+    fs::current_path(cd);
+    std::vector<DirEntry> entries;
+    std::string diskName;
+    EXPECT_FALSE(directoryExists(""));
+    EXPECT_FALSE(fileExists(""));
+    EXPECT_FALSE(getFileAttributes(""));
+    EXPECT_FALSE(fileSize(""));
+    EXPECT_TRUE(listFolder("", 0x37, false, entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(Folder::open(""));
+    EXPECT_FALSE(Folder::openHolding("", diskName));
+    EXPECT_FALSE(File::openRead(""));
+    EXPECT_FALSE(File::create(""));
+    EXPECT_TRUE(createDirectory(""));
+    EXPECT_TRUE(removeFile(""));
+    EXPECT_FALSE(toLinuxPath(std::string("\0plain.txt", 10)));
+    fs::current_path(old);
+    EXPECT_TRUE(fs::exists(cd / "plain.txt"));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/CodePage.h"
+#include "platform/Program.h"
 #include "support/TempMachine.h"
 
 namespace fs = std::filesystem;
@@ -216,4 +217,51 @@ TEST(Machine, NameOutsideTheCodePageNeverStandsForAnother) {
     EXPECT_FALSE(fs::exists(*path));
     TempMachine::writeFile(cd / "Пуск.kdx", "own");
     EXPECT_NE(toLinuxPath("E:\\????.kdx"), (cd / "Тест.kdx").string());
+}
+
+// A descriptor path the code page cannot spell reaches the programs in a form that leads back
+// to exactly that file, and is shown as its Windows path; any other argument stays a Windows
+// path.
+TEST(Machine, ArgumentTheCodePageCannotSpellLeadsBackToItsOwnFile) {
+    TempMachine tm;
+    fs::path cd = tm.addDrive('e');
+    const std::string latin = "caf\xe9.kdx";  // a Latin-1 byte: no UTF-8
+    for (const std::string& name : {latin, std::string("Пуск.kdx"), std::string("Тест.kdx")})
+        TempMachine::writeFile(cd / name, name);
+    TempMachine::writeFile(cd / "caf?.kdx", "other");
+    TempMachine::writeFile(cd / "demo.kdx", "demo");
+    struct Case {
+        std::string argument;
+        std::string shown;
+        std::string file;  // the Linux file the argument must lead to
+    };
+    const Case cases[] = {
+        {(cd / latin).string(), "E:\\caf?.kdx", (cd / latin).string()},
+        {(cd / "Пуск.kdx").string(), "E:\\????.kdx", (cd / "Пуск.kdx").string()},
+        {(cd / "Тест.kdx").string(), "E:\\????.kdx", (cd / "Тест.kdx").string()},
+        {(cd / "demo.kdx").string(), "E:\\demo.kdx", (cd / "demo.kdx").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::string program = "orvana";
+        std::string argument = c.argument;
+        char* argv[] = {program.data(), argument.data()};
+        std::vector<std::string> arguments = programArguments(2, argv);
+        ASSERT_EQ(arguments.size(), 1u);
+        EXPECT_EQ(toLinuxPath(arguments[0]), c.file);
+        EXPECT_EQ(shownPath(arguments[0]), c.shown);
+    }
+    // A relative name is made absolute for the hand-off, whose receiver has another folder.
+    fs::path old = fs::current_path();
+    fs::current_path(cd);
+    std::string program = "orvana", argument = latin;
+    char* argv[] = {program.data(), argument.data()};
+    std::vector<std::string> arguments = programArguments(2, argv);
+    fs::current_path(old);
+    EXPECT_EQ(toLinuxPath(arguments[0]), (cd / latin).string());
+    // The exact form reaches no further than the machine's drives, as every other path.
+    fs::remove(tm.machine() / "dosdevices" / "z:");
+    EXPECT_EQ(toLinuxPath("\\\\?\\/etc/passwd"), std::nullopt);
+    EXPECT_EQ(toLinuxPath("\\\\?\\" + (cd / ".." / ".." / "etc").string()), std::nullopt);
+    EXPECT_EQ(toLinuxPath(arguments[0]), (cd / latin).string());
 }

@@ -293,6 +293,26 @@ TEST_F(Copy, DescriptorHandedOverIsDroppedWhenExitWasClicked) {
     EXPECT_EQ(Form1->Label4->Caption, "Demo");
 }
 
+// An item with a target but no source names nothing to copy, also after another item was
+// measured: not the folder the viewer was started in.
+TEST_F(Copy, ItemWithoutSourceAfterAScanReportsNotFoundCopiesNothingAndEnds) {
+    write("items/nic.kdx", "[install]\nname=x\ntgt=Nic\n");
+    write("work/README.md", "not to be copied");
+    fs::path old = fs::current_path();
+    fs::current_path(cd / "work");
+    open("demo.kdx");
+    ASSERT_GT(Form1->SourceSize, 0);
+    ASSERT_TRUE(Form1->LoadDescriptor("E:\\items\\nic.kdx"));
+    clickOn(Form1->cop);
+    fs::current_path(old);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Zdrojový adresář / soubor neexistuje.");
+    EXPECT_EQ(messages[0].caption, "Upozornění");
+    EXPECT_FALSE(fs::exists(driveC / "TAVO"));
+    EXPECT_TRUE(terminated());
+    EXPECT_EQ(Form1->Gauge1->Tag, 0);
+}
+
 TEST(CopyProgress, PositionIsCurDivMaxDiv100) {
     struct Case {
         int64_t max, cur;
