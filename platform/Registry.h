@@ -75,6 +75,25 @@ private:
     std::string path_;  // as normalised, without leading or trailing "\"
 };
 
+// A run of registry work, e.g. one registration: while one lives, each hive is read once, its
+// changes stay in memory (and are seen by every read), and each changed hive is written once
+// when the run ends, in one atomic replace. A hive another program changed in the meantime is
+// read again then and the run's changes are made to what it holds, so nothing is lost.
+// Without a run, every change is written at once. Runs nest; the outermost one writes.
+class RegistryRun {
+public:
+    RegistryRun();
+    ~RegistryRun();  // writes what is left to write; errors go unreported
+    RegistryRun(const RegistryRun&) = delete;
+    RegistryRun& operator=(const RegistryRun&) = delete;
+
+    // Writes the changed hives now (the outermost run only); the first error.
+    std::error_code commit();
+
+private:
+    bool outermost_;
+};
+
 } // namespace platform
 
 template <>
