@@ -207,6 +207,8 @@ void TXCopy::ScanFolder(platform::Folder& root) {
                 }
             }
         }
+        // A large or slow source takes seconds: the window goes on answering meanwhile.
+        processMessages();
         if (FFolderIndex <= FolderCount() - 1)
             FRelPath = (*FFolders)[FFolderIndex] + "\\";
         current = FFolderIndex;
