@@ -93,5 +93,5 @@ awk -v c="$mc" -v x="$mx" -v sc="$(spread "${child_times[@]}")" -v sx="$(spread 
   r = c / x
   printf "ratio of medians over %d runs (single copies of one kind differed by up to %sx / %sx):\n", n, sc, sx
   printf "  Windows build TXCopy process / Wine xcopy (%.3f s / %.3f s)  %.2f  (target <= 1.50)%s\n",
-         c / 1000, x / 1000, r, r > 1.5 ? "  MISSED" : ""
+         c / 1000, x / 1000, r, (r > 1.5 ? "  MISSED" : "")
 }'
