@@ -397,8 +397,8 @@ bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam, bool* taken) {
         if (taken)
             *taken = true;
         // A running copy works through XCopy1's folder list, total and target, which a load
-        // would replace; an open message box speaks of the item shown now. Such items wait,
-        // in order, behind any that wait already.
+        // would replace, and a running scan is making them; an open message box speaks of the
+        // item shown now. Such items wait, in order, behind any that wait already.
         if (CopyRunning || ScanRunning || platform::openMessageBoxes() > 0 || !PendingDescriptors.empty()) {
             PendingDescriptors.push_back(name);
             if (!CopyRunning && !ScanRunning)
