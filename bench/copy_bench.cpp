@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
 
         std::printf("ratios of medians over %d runs (single copies of one kind differed by up to %.2fx):\n",
                     runs, widestSpread({&l, &s}));
-        met &= ratio(l, "large: viewer copy command / TXCopy", "viewer", "TXCopy", 1.15);
+        met &= ratio(l, "large: viewer copy command / TXCopy", "viewer", "TXCopy", 1.05);
         met &= ratio(l, "large: TXCopy / bare 8 KiB loop", "TXCopy", "bare", 1.05);
         met &= ratio(s, "small: TXCopy / bare 8 KiB loop", "TXCopy", "bare", 1.2);
         met &= ratio(l, "large: other letter case / exact names", "TXCopy-other-case", "TXCopy", 1.1);

@@ -1,6 +1,8 @@
 // TXCopy: the breadth-first scan of a source folder and the block copy of a file or tree.
 #include "copyengine/XCopy.h"
 
+#include "copyengine/BlockChunks.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <map>
@@ -299,6 +301,8 @@ void TXCopy::ScanFolder(platform::Folder& root) {
                 }
             }
         }
+        // A large or slow source takes seconds: the window goes on answering meanwhile.
+        processMessages();
         current = FFolderIndex;
         ++FFolderIndex;
     } while (FFolderIndex != FolderCount() + 1);
@@ -376,8 +380,8 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
         return takenNames[parent].insert(platform::windowsNameKey(diskName)).second;
     };
     std::vector<platform::FolderEntry> entries;
-    // One buffer for the whole copy, used only where the kernel cannot copy a block.
-    std::vector<char> buffer(BlockSize);
+    // One buffer for the whole copy, used only where the kernel cannot copy a chunk.
+    std::vector<char> buffer(ChunkSize);
     TFolderList none;
     const TFolderList& folders = FFolders ? *FFolders : none;
     OpenPath sourceBelow(folders, root ? &*root : nullptr, [&folders](platform::Folder& parent, int32_t index) {
@@ -452,9 +456,10 @@ bool TXCopy::CopyFolderFile(const platform::Folder& source, const platform::Fold
         OnZmenaFajlu(this, srcPath, dstPath);
     if (!output)
         throw EFCreateError("Cannot create file " + dstPath);
+    BlockChunks blocks(*input, *output, BlockSize, buffer, BlockChunks::Move::Block);
     int64_t n;
     do {
-        platform::BlockCopy block = output->copyBlockFrom(*input, buffer);
+        platform::BlockCopy block = blocks.next();
         if (block.failure == platform::BlockCopy::Failure::Read)
             throw EFReadError("Cannot read file " + srcPath);
         if (block.failure == platform::BlockCopy::Failure::Write)
@@ -476,13 +481,14 @@ bool TXCopy::CopyFolderFile(const platform::Folder& source, const platform::Fold
 }
 
 // A single file: the create is checked before the file is announced, and each block is
-// reported before it is written. The block therefore passes through the buffer: its size is
-// known only once it has been read, and the report must come before the target holds it.
+// reported before it is written (the chunk is written ahead, and a stop cuts the target back
+// to the blocks reported). The bytes pass through the buffer: a read shorter than a block
+// ends the copy, as it always has.
 void TXCopy::CopySingleFile(const std::string& src, const std::string& dst) {
     int64_t copied = 0;
     FTotalSize = measureFile(src);
     forceFolder(dst);
-    std::vector<char> buffer(BlockSize);
+    std::vector<char> buffer(ChunkSize);
     std::string diskName;
     auto folder = platform::Folder::openHolding(src, diskName);
     platform::FileIdentity identity;
@@ -501,15 +507,17 @@ void TXCopy::CopySingleFile(const std::string& src, const std::string& dst) {
         throw EFCreateError("Cannot create file " + targetPath);
     if (OnZmenaFajlu)
         OnZmenaFajlu(this, src, targetPath);
+    BlockChunks blocks(*source, *target, BlockSize, buffer, BlockChunks::Move::ReadThenWrite);
     int64_t n;
     do {
-        n = source->read(buffer.data(), BlockSize);
-        if (n < 0)
+        platform::BlockCopy block = blocks.next();
+        if (block.failure == platform::BlockCopy::Failure::Read)
             throw EFReadError("Cannot read file " + src);
+        n = block.bytes;
         copied += n;
         if (OnZmenaSize)
             OnZmenaSize(this, FTotalSize, copied);
-        if (n > 0 && target->write(buffer.data(), n) != n)
+        if (block.failure == platform::BlockCopy::Failure::Write)
             throw EFWriteError("Cannot write file " + targetPath);
         processMessages();
         if (Stop) {

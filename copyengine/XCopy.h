@@ -67,6 +67,9 @@ class TXCopy {
 public:
     // Bytes per read and write; also the buffer size and the end-of-file test.
     static constexpr int64_t BlockSize = 8192;
+    // Bytes moved at once behind the blocks; the events, the message pass and the Stop test
+    // still come after every block.
+    static constexpr int64_t ChunkSize = 128 * BlockSize;
 
     explicit TXCopy(XCopyVariant variant);
 

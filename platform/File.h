@@ -63,6 +63,8 @@ public:
     // source's end. The kernel copies where it can; the buffer is used only where it cannot.
     BlockCopy copyBlockFrom(File& source, std::span<char> buffer);
     Result<uint64_t> size() const;
+    // Cuts the file to `bytes` (or lengthens it with zeros); the position stays where it was.
+    std::error_code setSize(uint64_t bytes);
     Result<FileIdentity> identity() const;
     // An error that shows only when the file is closed (a full disk on some file systems) is
     // returned here; the destructor closes quietly.

@@ -22,7 +22,7 @@ struct FolderEntry {
     std::string name;      // the Windows name, code page 1250 ("?" for letters it lacks)
     bool folder = false;
     uint64_t size = 0;  // of a file, when sizes were asked for
-    FileIdentity identity;  // of a folder; of a file only when sizes were asked for
+    FileIdentity identity;  // of a folder; of a file only where the listing has it at no cost
 };
 
 // The key under which two entries count as the same Windows name: folded letter case of

@@ -82,6 +82,25 @@ void refuseMachineWrites(bool refuse);
 // permission_denied for a write under `root` while machine writes are refused; nothing else.
 std::error_code refusedWrite(RegistryRoot root);
 
+// A run of registry work, e.g. one registration: while one lives, each hive is read once, its
+// changes stay in memory (and are seen by every read), and each changed hive is written once
+// when the run ends, in one atomic replace. A hive another program changed in the meantime is
+// read again then and the run's changes are made to what it holds, so nothing is lost.
+// Without a run, every change is written at once. Runs nest; the outermost one writes.
+class RegistryRun {
+public:
+    RegistryRun();
+    ~RegistryRun();  // writes what is left to write; errors go unreported
+    RegistryRun(const RegistryRun&) = delete;
+    RegistryRun& operator=(const RegistryRun&) = delete;
+
+    // Writes the changed hives now (the outermost run only); the first error.
+    std::error_code commit();
+
+private:
+    bool outermost_;
+};
+
 } // namespace platform
 
 template <>

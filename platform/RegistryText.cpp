@@ -304,10 +304,14 @@ std::string_view RegistryText::keep(std::string text) {
 }
 
 std::optional<RegistryText> RegistryText::parse(std::string_view bytes, std::string rootName) {
+    return parseOwned(std::string(bytes), std::move(rootName));
+}
+
+std::optional<RegistryText> RegistryText::parseOwned(std::string bytes, std::string rootName) {
     RegistryText store(std::move(rootName));
     if (bytes.empty())
         return store;  // an empty file holds no keys yet
-    store.source_ = std::make_shared<const std::string>(bytes);
+    store.source_ = std::make_shared<const std::string>(std::move(bytes));
     const std::string_view text = *store.source_;
     auto lines = splitLines(text);
     size_t i = 0;

@@ -48,6 +48,8 @@ public:
     // Nothing when the text is no REGEDIT4 text of this root. Time linear in the text: the
     // lines stay in one copy of it, and values are decoded when asked for.
     static std::optional<RegistryText> parse(std::string_view text, std::string rootName);
+    // The same, keeping `text` itself rather than a copy of it.
+    static std::optional<RegistryText> parseOwned(std::string text, std::string rootName);
     std::string text() const;
 
     // A key path without leading or trailing "\"; nothing when a part is empty or a name

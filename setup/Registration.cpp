@@ -227,6 +227,8 @@ void RegisterDescriptorType(const std::string& drive, const std::string& root,
     // Block 3 writes only to HKEY_LOCAL_MACHINE: a machine hive that cannot be parsed must
     // not cost the user's hive its entries. An error of block 4 ends the registry part, as
     // its TYPE scan is the last step; the message is shown once.
+    // Both blocks are one run: each hive is read once and, when changed, written once.
+    platform::RegistryRun run;
     bool failed = false;
     for (auto* block : {&RegisterExplorerRegistry, &RegisterNetscapeRegistry}) {
         try {
@@ -235,6 +237,9 @@ void RegisterDescriptorType(const std::string& drive, const std::string& root,
             failed = true;
         }
     }
+    // A hive that another program left unparsable meanwhile gets none of the changes.
+    if (run.commit() == RegistryError::Unparsable)
+        failed = true;
     if (failed)
         platform::messageBox(platform::fromUtf8("Problém při zápisu do registrů Windows"),
                              "Chyba", platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::None);

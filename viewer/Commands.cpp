@@ -52,7 +52,11 @@ void TForm1::ReportFailedStart(const std::string& program, int result) {
     StartFailed = true;
 }
 
-void TForm1::FormShow(ui::Object*) { UpdateFreeSpace(); }
+// A window shown while its item is still measured gets the free space with the size.
+void TForm1::FormShow(ui::Object*) {
+    if (!ScanRunning)
+        UpdateFreeSpace();
+}
 
 void TForm1::UpdateFreeSpace() {
     try {
@@ -81,6 +85,9 @@ void TForm1::copClick(ui::Object*) {
     // usable: a second click must not start a second copy.
     if (Gauge1->Tag != 0)
         return;
+    // The copy needs the item's size and folder list, which the scan is still making.
+    if (ScanRunning)
+        return;
     Gauge1->Tag = 1;
     CopyRunning = true;
     try {
@@ -101,8 +108,8 @@ void TForm1::copClick(ui::Object*) {
 
 void TForm1::LoadPendingDescriptors() {
     while (!PendingDescriptors.empty()) {
-        if (CopyRunning || platform::openMessageBoxes() > 0)
-            return;  // the end of the copy or of the box hands them on
+        if (CopyRunning || ScanRunning || platform::openMessageBoxes() > 0)
+            return;  // the end of the copy, scan or box hands them on
         std::string next = std::move(PendingDescriptors.front());
         PendingDescriptors.pop_front();
         // A viewer that is ending shows no further item, but a run-immediately item needs no

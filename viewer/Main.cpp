@@ -304,12 +304,49 @@ void TForm1::RefreshSourceSize() {
         else if (!SetupCommand.empty())
             path = SrcPath + SetupCommand;
     }
-    SourceSize = static_cast<double>(XCopy1.ScanSource(path));
+    if (ScanRunning)
+        return;  // cannot happen: loads wait while a scan runs
+    // A file is measured at once: one that cannot be measured is reported before any window.
+    if (ScanAfterShow && platform::directoryExists(path)) {
+        ScanAfterShow = false;
+        ScanRunning = true;
+        ui::application().post([this, path] {
+            // The window is painted before the first folder is listed.
+            ui::application().ProcessMessages();
+            MeasureSource(path);
+            UpdateFreeSpace();
+        });
+        return;
+    }
+    ScanAfterShow = false;
+    MeasureSource(path);
+}
+
+void TForm1::MeasureSource(const std::string& path) {
+    ScanRunning = true;
+    struct ScanEnd {
+        TForm1& form;
+        ~ScanEnd() { form.ScanRunning = false; }
+    } scanEnd{*this};
+    try {
+        SourceSize = static_cast<double>(XCopy1.ScanSource(path));
+    } catch (const ScanAbandoned&) {
+        return;
+    }
     try {
         Label3->Caption = FormatBajtu(SourceSize);
     } catch (const std::range_error&) {
         // A size that cannot be formatted leaves the previous line; nothing is reported.
     }
+    // Items handed over during the scan load now, in the order they came.
+    if (!PendingDescriptors.empty())
+        ui::application().post(LoadPendingDescriptorsLater);
+}
+
+void ProcessMessagesDuringWork() {
+    ui::application().ProcessMessagesDuringWork();
+    if (Form1 && Form1->ScanRunning && ui::application().Terminated())
+        throw ScanAbandoned();
 }
 
 bool TForm1::LoadDescriptor(const std::string& path) {
@@ -386,11 +423,11 @@ bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam, bool* taken) {
         if (taken)
             *taken = true;
         // A running copy works through XCopy1's folder list, total and target, which a load
-        // would replace; an open message box speaks of the item shown now. Such items wait,
-        // in order, behind any that wait already.
-        if (CopyRunning || platform::openMessageBoxes() > 0 || !PendingDescriptors.empty()) {
+        // would replace, and a running scan is making them; an open message box speaks of the
+        // item shown now. Such items wait, in order, behind any that wait already.
+        if (CopyRunning || ScanRunning || platform::openMessageBoxes() > 0 || !PendingDescriptors.empty()) {
             PendingDescriptors.push_back(name);
-            if (!CopyRunning)
+            if (!CopyRunning && !ScanRunning)
                 ui::application().post(LoadPendingDescriptorsLater);
         } else {
             LoadDescriptor(name);  // the result is not needed: a run-immediately item ends us

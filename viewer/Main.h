@@ -79,11 +79,19 @@ public:
     // mark, it is cleared when a copy ends in an error, so later hand-offs load once the
     // error report has been closed.
     bool CopyRunning = false;
+    // True from the moment a scan is due until it has ended. The scan processes messages as a
+    // copy does; a descriptor handed over meanwhile waits in PendingDescriptors and is loaded
+    // when it has ended, so no load (and no second scan) ever runs inside a scan.
+    bool ScanRunning = false;
+    // Set for the first load: a folder item is then measured once the window is on the
+    // screen, and the size and free-space lines fill in when the scan ends.
+    bool ScanAfterShow = false;
 
     // Loading (Main.cpp).
     bool LoadDescriptor(const std::string& path);
     double WindowsVersion();
     void RefreshSourceSize();
+    void MeasureSource(const std::string& path);
 
     // The window procedure: the hand-off message of a second start. True when the message was
     // the hand-off (handled here, not passed on).
@@ -127,3 +135,10 @@ public:
 
 // The program's main window, made at start-up before the target folder dialog.
 extern TForm1* Form1;
+
+// Thrown out of a scan when the viewer is ending: the item's size is no longer needed.
+struct ScanAbandoned {};
+
+// The viewer's pass over pending messages during a copy or a scan (the copy component's
+// message pump): a scan that the user ended the viewer during ends with ScanAbandoned.
+void ProcessMessagesDuringWork();

@@ -141,7 +141,7 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
     Form1 = mainForm.get();
     auto dialog = std::make_unique<TForm2>();
     Form2 = dialog.get();
-    SetApplicationMessagePump([] { ui::application().ProcessMessagesDuringWork(); });
+    SetApplicationMessagePump(ProcessMessagesDuringWork);
 
     endpoint->onSetFocus(raiseMainWindow);
     endpoint->onRestore(raiseMainWindow);
@@ -153,6 +153,7 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
 
     int status = 0;
     try {
+        Form1->ScanAfterShow = !app.headless();
         if (Form1->LoadDescriptor(descriptorPath)) {
             if (app.headless()) {
                 std::cerr << "orvana: no display: the viewer window cannot be shown\n";

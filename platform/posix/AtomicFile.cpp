@@ -237,14 +237,29 @@ std::error_code rewriteInPlace(const std::string& path, const std::string& text)
     return {};
 }
 
+FileStamp stampOf(const struct stat& st) {
+    return {true,
+            static_cast<uint64_t>(st.st_dev),
+            static_cast<uint64_t>(st.st_ino),
+            static_cast<int64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+std::error_code updateWith(const std::string& linuxPath, const TextEdit& edit, const FileStamp* seen,
+                           std::string* known);
+
 } // namespace
 
-std::optional<std::string> readWholeFile(const std::string& linuxPath, std::error_code& error, size_t limit) {
+std::optional<std::string> readWholeFile(const std::string& linuxPath, std::error_code& error, size_t limit,
+                                         FileStamp* stamp) {
     // Opened without waiting: a named pipe or a device must read as missing, not hang the
     // program until a writer turns up. Only a regular file (a link is followed to one) counts.
     Fd fd(::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         error = lastError();
+        if (stamp)
+            *stamp = {};
         return std::nullopt;
     }
     struct stat st {};
@@ -261,6 +276,8 @@ std::optional<std::string> readWholeFile(const std::string& linuxPath, std::erro
         error = std::make_error_code(std::errc::file_too_large);
         return std::nullopt;
     }
+    if (stamp)
+        *stamp = stampOf(st);
     std::optional<std::string> text = readAll(fd.get(), error, limit);
     if (text)
         error.clear();
@@ -268,6 +285,18 @@ std::optional<std::string> readWholeFile(const std::string& linuxPath, std::erro
 }
 
 std::error_code updateFile(const std::string& linuxPath, const TextEdit& edit) {
+    return updateWith(linuxPath, edit, nullptr, nullptr);
+}
+
+std::error_code updateFile(const std::string& linuxPath, const TextEdit& edit, const FileStamp& seen,
+                           std::string text) {
+    return updateWith(linuxPath, edit, &seen, &text);
+}
+
+namespace {
+
+std::error_code updateWith(const std::string& linuxPath, const TextEdit& edit, const FileStamp* seen,
+                           std::string* known) {
     std::error_code error;
     std::optional<std::string> target = resolveLinks(linuxPath, error);
     if (!target)
@@ -278,6 +307,7 @@ std::error_code updateFile(const std::string& linuxPath, const TextEdit& edit) {
 
     struct stat st {};
     std::optional<std::string> text;
+    bool unchanged = false;
     if (lock.file() >= 0) {
         if (::fstat(lock.file(), &st) != 0)
             return lastError();
@@ -288,12 +318,19 @@ std::error_code updateFile(const std::string& linuxPath, const TextEdit& edit) {
         // Root could write it, but a read-only file is the user's word that it stays.
         if (!(st.st_mode & S_IWUSR) || ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)
             return std::make_error_code(std::errc::permission_denied);
-        text = readAll(lock.file(), error);
-        if (!text)
-            return error;
+        unchanged = seen && *seen == stampOf(st);
+        if (!unchanged) {
+            text = readAll(lock.file(), error);
+            if (!text)
+                return error;
+        }
+    } else {
+        unchanged = seen && !seen->exists;
     }
     removeStaleTemps(*target);
-    if (std::error_code edited = edit(text))
+    if (unchanged)
+        text = std::move(*known);
+    else if (std::error_code edited = edit(text))
         return edited;
     if (!text)
         return {};
@@ -302,5 +339,7 @@ std::error_code updateFile(const std::string& linuxPath, const TextEdit& edit) {
         return rewriteInPlace(*target, *text);
     return error;
 }
+
+} // namespace
 
 } // namespace platform::posix

@@ -136,6 +136,13 @@ Result<uint64_t> File::size() const {
     return static_cast<uint64_t>(st.st_size);
 }
 
+std::error_code File::setSize(uint64_t bytes) {
+    while (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0)
+        if (errno != EINTR)
+            return lastError();
+    return {};
+}
+
 Result<FileIdentity> File::identity() const {
     struct stat st;
     if (::fstat(fd_, &st) != 0)

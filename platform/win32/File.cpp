@@ -88,6 +88,12 @@ Result<uint64_t> File::size() const {
     return static_cast<uint64_t>(size.QuadPart);
 }
 
+std::error_code File::setSize(uint64_t bytes) {
+    if (::_chsize_s(fd_, static_cast<__int64>(bytes)) != 0)
+        return std::make_error_code(std::errc::io_error);
+    return {};
+}
+
 Result<FileIdentity> File::identity() const {
     FileIdentity identity = win32::identityOf(handleOf(fd_));
     if (!identity.known())

@@ -119,7 +119,7 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
     return Folder(*fd);
 }
 
-std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
+std::error_code Folder::list(std::vector<FolderEntry>& entries, bool /*withSizes: the find data always carry them*/) const {
     entries.clear();
     std::wstring base = pathOf(fd_);
     if (base.empty())
@@ -141,7 +141,9 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) 
         entry.name = fromUtf8(name);
         if (!entry.folder)
             entry.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        if (entry.folder || withSizes) {
+        // Only a folder's identity is asked for (a walk takes a folder once); opening every
+        // file for its own made a scan cost an open per file.
+        if (entry.folder) {
             HANDLE handle = ::CreateFileW((base + L"\\" + wideName).c_str(), FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

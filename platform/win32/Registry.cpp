@@ -169,3 +169,12 @@ Result<std::vector<RegistryValue>> RegistryKey::values() const {
 }
 
 } // namespace platform
+
+namespace platform {
+
+// The system keeps its own hives and writes them as it sees fit: a run has nothing to gather.
+RegistryRun::RegistryRun() : outermost_(false) {}
+RegistryRun::~RegistryRun() = default;
+std::error_code RegistryRun::commit() { return {}; }
+
+} // namespace platform

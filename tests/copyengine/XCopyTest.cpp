@@ -112,14 +112,14 @@ TEST_F(XCopyTest, EventsAndBlocksFollowTheOrderOfEachCase) {
     };
     const std::string file = "file E:\\src\\f.bin -> C:\\TAVO\\Demo\\f.bin [0]";
     const std::vector<Case> cases = {
-        // Folder case: a block is written, then reported.
+        // The target holds a whole chunk (here the whole file) from its first block on; what
+        // a stop leaves is cut back to the blocks reported (StopLeavesExactlyTheBlocksReported).
         {"folder, empty file", true, 0, {file, "size 0 0 [0]"}},
         {"folder, 16384 bytes", true, 16384,
-         {file, "size 16384 8192 [8192]", "size 16384 16384 [16384]", "size 16384 16384 [16384]"}},
-        // File case: a block is reported, then written.
+         {file, "size 16384 8192 [16384]", "size 16384 16384 [16384]", "size 16384 16384 [16384]"}},
         {"file, empty file", false, 0, {file, "size 0 0 [0]"}},
         {"file, 16384 bytes", false, 16384,
-         {file, "size 16384 8192 [0]", "size 16384 16384 [8192]", "size 16384 16384 [16384]"}},
+         {file, "size 16384 8192 [16384]", "size 16384 16384 [16384]", "size 16384 16384 [16384]"}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -332,6 +332,26 @@ TEST_F(XCopyTest, StopKeepsBlocksWrittenSoFarAndStartsNoFurtherFile) {
     EXPECT_EQ(readAll(c / "TAVO" / "Demo" / second), pattern(8192));
 }
 
+// Folder case: a block is in the target before it is reported; file case: a block is reported
+// before it is written, so a stop there leaves it in the target too.
+TEST_F(XCopyTest, StopLeavesExactlyTheBlocksReported) {
+    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(40000));
+    for (bool folderCase : {true, false}) {
+        for (int64_t stopAt : {8192, 16384}) {
+            SCOPED_TRACE(std::string(folderCase ? "folder case" : "file case") + ", stop at " +
+                         std::to_string(stopAt));
+            fs::remove_all(c / "TAVO");
+            TXCopy copy(XCopyVariant::Setup);
+            copy.OnZmenaSize = [&](TXCopy* sender, int64_t, int64_t cur) {
+                if (cur == stopAt)
+                    sender->Stop = true;
+            };
+            copy.CopyTree(folderCase ? "E:\\src\\" : "E:\\src\\f.bin", "C:\\TAVO");
+            EXPECT_EQ(readAll(c / "TAVO" / "f.bin"), pattern(40000).substr(0, static_cast<size_t>(stopAt)));
+        }
+    }
+}
+
 TEST_F(XCopyTest, ScanWithoutSizeCheckListsFoldersAndReturnsZero) {
     fs::create_directories(e / "src" / "a");
     testsupport::TempMachine::writeFile(e / "src" / "a" / "f.bin", pattern(500));
@@ -462,7 +482,7 @@ TEST_F(XCopyTest, FolderCaseToAnotherFileSystemKeepsBlocksAndEvents) {
     ASSERT_EQ(copy.ScanSource("E:\\src\\"), 16384);
     copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
     const std::vector<std::string> expected = {
-        "file E:\\src\\f.bin -> C:\\TAVO\\Demo\\f.bin [0]", "size 16384 8192 [8192]",
+        "file E:\\src\\f.bin -> C:\\TAVO\\Demo\\f.bin [0]", "size 16384 8192 [16384]",
         "size 16384 16384 [16384]", "size 16384 16384 [16384]"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "f.bin"), pattern(16384));

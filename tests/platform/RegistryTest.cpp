@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -241,3 +243,60 @@ TEST_F(Registry, KeyWrittenTwiceIsOneKey) {
 }
 
 } // namespace
+
+// A run reads a hive at its first use only and writes it once at its end; what another writer
+// put there meanwhile stays beside the run's changes.
+TEST_F(Registry, RunReadsEachHiveOnceWritesItOnceAndKeepsAnotherWritersChanges) {
+    for (bool otherWriter : {false, true}) {
+        SCOPED_TRACE(otherWriter ? "another writer meanwhile" : "alone");
+        const std::string start = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Kept]\r\n\"a\"=\"1\"\r\n";
+        testsupport::TempMachine::writeFile(hkcu(), start);
+        {
+            RegistryRun run;
+            auto key = RegistryKey::create(RegistryRoot::CurrentUser, "SOFTWARE\\Tavo");
+            ASSERT_TRUE(key);
+            ASSERT_FALSE(key->setString("x", "1"));
+            ASSERT_FALSE(key->setString("y", "2"));
+            ASSERT_FALSE(key->setString("x", "3"));
+            if (otherWriter) {
+                testsupport::TempMachine::writeFile(
+                    hkcu(), start + "\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Other]\r\n\"b\"=\"2\"\r\n");
+                // Not read again: the run goes on with the hive as it read it.
+                EXPECT_FALSE(RegistryKey::exists(RegistryRoot::CurrentUser, "SOFTWARE\\Other"));
+            } else {
+                EXPECT_EQ(readFile(hkcu()), start);  // nothing written before the run ends
+            }
+            EXPECT_EQ(*key->readString("x"), "3");
+        }
+        auto values = [](const char* path) {
+            std::string all;
+            auto key = RegistryKey::open(RegistryRoot::CurrentUser, path);
+            auto list = key ? key->values() : Result<std::vector<RegistryValue>>(std::vector<RegistryValue>{});
+            for (const RegistryValue& value : *list)
+                all += value.name + "=" + value.data.c_str() + ";";
+            return all;
+        };
+        EXPECT_EQ(values("SOFTWARE\\Kept"), "a=1;");
+        EXPECT_EQ(values("SOFTWARE\\Tavo"), "x=3;y=2;");
+        EXPECT_EQ(values("SOFTWARE\\Other"), otherWriter ? "b=2;" : "");
+        EXPECT_EQ(readFile(hkcu()).rfind(start, 0), 0u);  // the bytes before stay as they were
+    }
+}
+
+TEST_F(Registry, RunThatChangesNothingLeavesTheFileAsItIs) {
+    const std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Tavo]\n\"x\"=\"1\"\n";
+    testsupport::TempMachine::writeFile(hkcu(), text);
+    struct stat before {};
+    ASSERT_EQ(::stat(hkcu().c_str(), &before), 0);
+    {
+        RegistryRun run;
+        auto key = RegistryKey::create(RegistryRoot::CurrentUser, "software\\tavo");
+        ASSERT_TRUE(key);
+        ASSERT_FALSE(key->setString("X", "1"));
+        EXPECT_FALSE(run.commit());
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(hkcu().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced
+    EXPECT_EQ(readFile(hkcu()), text);
+}

@@ -7,6 +7,7 @@
 #include "platform/Atoms.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
+#include "viewer/NumberFormat.h"
 
 using namespace viewertest;
 
@@ -142,4 +143,66 @@ TEST_F(WndProc, ItemsHandedOverUnderAnOpenMessageBoxWaitUntilItIsClosed) {
     // With no box open, a hand-off loads at once.
     EXPECT_TRUE(handOver("E:\\items\\demo.kdx"));
     EXPECT_EQ(Form1->ItemName, "Demo");
+}
+
+// The scan passes over pending messages as a copy does. What the window does during a scan:
+// a hand-off waits and loads after it, a copy click is not taken (the size is not known yet),
+// the stop button does what it does when idle, and ending the viewer ends the scan.
+TEST_F(WndProc, ScanAnswersMessagesAndLoadsNothingInsideItself) {
+    open("demo.kdx");
+    write("items/velky.kdx", "[install]\nname=Velky\nsrc=velky\ntgt=Velky\n");
+    for (int i = 0; i < 5; ++i)
+        write("velky/d" + std::to_string(i) + "/f.bin", std::string(100, 'x'));
+    struct Case {
+        const char* what;
+        std::function<void()> duringScan;
+        std::string itemAfter;  // once the scan and what waits behind it are done
+        bool ends;
+    };
+    const Case cases[] = {
+        {"hand-off", [&] { EXPECT_TRUE(handOver("E:\\items\\konec.kdx")); }, "Jen konec", false},
+        {"copy click", [&] { Form1->copClick(Form1); }, "Velky", false},
+        {"stop", [&] { Form1->Button1Click(Form1); }, "Velky", false},
+        {"end", [&] { Form1->konecClick(Form1); }, "Velky", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::application().reset();
+        Form1->SourceSize = 0;
+        int passes = 0;
+        SetApplicationMessagePump([&] {
+            EXPECT_TRUE(Form1->ScanRunning);
+            if (++passes == 2)
+                c.duringScan();
+            ProcessMessagesDuringWork();
+            EXPECT_EQ(Form1->ItemName, "Velky") << "nothing loads inside the scan";
+        });
+        EXPECT_TRUE(Form1->LoadDescriptor("E:\\items\\velky.kdx"));
+        SetApplicationMessagePump(nullptr);
+        EXPECT_FALSE(Form1->ScanRunning);
+        EXPECT_FALSE(Form1->CopyRunning);
+        EXPECT_FALSE(fs::exists(driveC / "TAVO" / "Velky"));
+        EXPECT_EQ(terminated(), c.ends);
+        // Ended: the scan stops at the pass that saw it; else every folder was listed.
+        EXPECT_EQ(passes, c.ends ? 2 : 6);
+        EXPECT_EQ(Form1->SourceSize, c.ends ? 0 : 500);
+        ui::application().ProcessMessages();
+        EXPECT_EQ(Form1->ItemName, c.itemAfter);
+    }
+}
+
+// The first item's folder is measured once the window is shown: its size and the free space
+// fill in when the scan ends.
+TEST_F(WndProc, FirstFolderIsMeasuredAfterTheWindowIsShown) {
+    Form1->ScanAfterShow = true;
+    ASSERT_TRUE(Form1->LoadDescriptor("E:\\items\\demo.kdx"));
+    Form1->Show();
+    EXPECT_TRUE(Form1->ScanRunning);
+    EXPECT_EQ(Form1->Label3->Caption, "");
+    EXPECT_EQ(Form1->Label5->Caption, "");
+    ui::application().ProcessMessages();
+    EXPECT_FALSE(Form1->ScanRunning);
+    EXPECT_EQ(Form1->SourceSize, 21010);
+    EXPECT_EQ(Form1->Label3->Caption, FormatBajtu(21010));
+    EXPECT_NE(Form1->Label5->Caption, "");
 }
