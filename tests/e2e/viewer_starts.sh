@@ -67,7 +67,7 @@ start_xvfb "$work" || fail "Xvfb did not start"
 open_window() {
   "$viewer" "$cd/items/demo.kdx" </dev/null >"$work/window.log" 2>&1 &
   window=$!
-  timeout 60 xdotool search --sync --onlyvisible --classname TForm1 >/dev/null ||
+  timeout 60 xdotool search --sync --onlyvisible --classname '^orvana$' >/dev/null ||
     fail "no viewer window: $(cat "$work/window.log")"
 }
 window_ends() {
