@@ -1,6 +1,8 @@
 // Atomic, serialised replacement of small text files (INI files, registry hives).
 #include "AtomicFile.h"
 
+#include "UniqueFd.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -19,31 +21,7 @@ namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
-// A file descriptor that closes itself.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0)
-                ::close(fd_);
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using Fd = UniqueFd;
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');

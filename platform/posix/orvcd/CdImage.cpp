@@ -3,6 +3,8 @@
 // path the image could bend: no entry can reach outside the folder shown to the user.
 #include "CdImage.h"
 
+#include "platform/posix/UniqueFd.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <cctype>
@@ -25,25 +27,7 @@ namespace orvcd {
 
 namespace {
 
-// Closes a descriptor when it goes.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using Fd = platform::posix::UniqueFd;
 
 struct ArchiveReader {
     archive* a = archive_read_new();
