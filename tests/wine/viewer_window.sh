@@ -3,7 +3,7 @@
 # the hover look of the copy button under the mouse; a second start hands its item over
 # (found by the window's class and caption, the path passed in a global atom) and ends; a
 # new target chosen in the target folder dialog, a click on the copy button copies the demo
-# item there, which then equals its source.
+# item there, which then equals its source; at 192 dpi the window is twice the size.
 # Run by scripts/wine-tests.sh, which provides WINE_RUN and WINE_WORK. Skips when an X tool
 # is missing.
 # Usage: viewer_window.sh <Windows build dir> <source dir>
@@ -39,7 +39,8 @@ trap cleanup EXIT
 timeout 60 "$run" wineserver -w || "$run" wineserver -k
 mkdir -p "$work/x11"
 source "$source/scripts/xvfb.sh"
-start_xvfb "$work/x11" || fail "Xvfb did not start"
+# Room for the window at twice its size.
+start_xvfb "$work/x11" 1280x1024 || fail "Xvfb did not start"
 # A Czech machine: file names and texts of the ANSI calls are in code page 1250, as Wine
 # takes it from a Czech locale. The locale is made for this test alone.
 mkdir -p "$work/locale"
@@ -83,14 +84,16 @@ done
 hover=$(pixel "$assets/copy_f.bmp" $px $py)
 plain=$(pixel "$assets/background.bmp" $((110 + px)) $((206 + py)))
 
-# Shows the copy button's pixel until it is $1 (or gives up); prints what it saw last.
+# Shows the copy button's pixel until it is $1 (or gives up); prints what it saw last. The
+# window is drawn k times larger.
+k=1
 button_pixel_becomes() {
   local shown=""
   eval "$(xdotool getwindowgeometry --shell "$win")"
   for _ in $(seq 30); do
     sleep 0.2
     import -window root "$work/shot.png" 2>/dev/null
-    shown=$(pixel "$work/shot.png" $((X + 110 + px)) $((Y + 206 + py)))
+    shown=$(pixel "$work/shot.png" $((X + k * (110 + px))) $((Y + k * (206 + py))))
     [ "$shown" = "$1" ] && break
   done
   echo "$shown"
@@ -107,6 +110,8 @@ shown=$(button_pixel_becomes "$hover")
 xdotool mousemove --window "$win" 60 60
 button_pixel_becomes "$plain" >/dev/null
 import -window "$win" "$work/demo.png"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+width1=$WIDTH height1=$HEIGHT
 
 # A second start hands its item over to the open window and ends.
 status=0
@@ -159,4 +164,27 @@ viewer=""
 target=$prefix/drive_c/Hry
 [ -d "$target/prazdny" ] || fail "the empty folder was not copied"
 diff -r "$cd_root/demo" "$target" || fail "the copy differs from the source"
+
+# At the system's 192 dpi the window is the same picture at twice the size: twice as wide and
+# high, the copy button plain and with its hover look at twice its place, where the mouse
+# finds it (its places are divided back).
+"${wine[@]}" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
+  fail "the resolution could not be set"
+"${wine[@]}" 'E:\data\orv32.exe' 'E:\items\demo.kdx' </dev/null >"$work/viewer2x.log" 2>&1 &
+viewer=$!
+win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
+[ -n "$win" ] || fail "no viewer window at 192 dpi: $(cat "$work/viewer2x.log")"
+"${wine[@]}" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+k=2
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH $HEIGHT" = "$((2 * width1)) $((2 * height1))" ] ||
+  fail "the window at 192 dpi is $WIDTH x $HEIGHT, not twice $width1 x $height1"
+xdotool mousemove --window "$win" 120 120
+shown=$(button_pixel_becomes "$plain")
+[ "$shown" = "$plain" ] || fail "the copy button at 192 dpi is not in its plain look: $shown, expected $plain"
+xdotool mousemove --window "$win" $((2 * 151)) $((2 * 219))
+shown=$(button_pixel_becomes "$hover")
+[ -z "${VIEWER_SHOT_2X:-}" ] || cp "$work/shot.png" "$VIEWER_SHOT_2X"
+[ "$shown" = "$hover" ] || fail "no hover look on the copy button at 192 dpi: $shown, expected $hover"
 echo ok

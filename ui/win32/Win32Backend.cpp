@@ -2,8 +2,11 @@
 // sizes in the form font.
 #include "ui/win32/Win32Backend.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <vector>
 
+#include "ui/Application.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/win32/Win32Window.h"
 
@@ -101,14 +104,52 @@ void Win32Backend::watchEvents(platform::EventSource source, std::function<void(
 void Win32Backend::unwatchEvents(platform::EventSource source) { sources_.erase(source); }
 
 Size Win32Backend::textSize(std::string_view utf8, bool bold) const {
+    // Measured in the font the windows draw with, then given in the forms' units.
+    const int k = std::max(1, application().Scale);
     std::wstring text = wideOf(utf8);
     HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, formFont(bold));
+    HGDIOBJ old = ::SelectObject(dc, formFont(bold, k));
     RECT rc{0, 0, 0, 0};
     ::DrawTextW(dc, text.c_str(), int(text.size()), &rc, DT_CALCRECT | DT_NOPREFIX);
     ::SelectObject(dc, old);
     ::ReleaseDC(nullptr, dc);
-    return {rc.right - rc.left, rc.bottom - rc.top};
+    return {(rc.right - rc.left + k - 1) / k, (rc.bottom - rc.top + k - 1) / k};
+}
+
+namespace {
+
+// A whole number from 1 to 8 from the environment, or 0 for anything else (unset, empty,
+// "1.5", "x").
+int scaleSetting(const wchar_t* name) {
+    wchar_t text[16] = {};
+    DWORD n = ::GetEnvironmentVariableW(name, text, 16);
+    if (n == 0 || n >= 16)
+        return 0;
+    wchar_t* end = nullptr;
+    long value = std::wcstol(text, &end, 10);
+    return *end == L'\0' && value >= 1 && value <= 8 ? int(value) : 0;
+}
+
+} // namespace
+
+// Our own setting first (ORVANA_SCALE), then the system's resolution, which the programs see
+// as they declare themselves aware of it: 96 dpi is 1, 192 is 2, a quarter step up rounds up
+// (the rule of the X desktop). Never so large that a message box of 600 pixels and a window
+// of 400 rows would not fit the work area.
+int Win32Backend::desktopScale() const {
+    int scale = scaleSetting(L"ORVANA_SCALE");
+    if (!scale) {
+        HDC screen = ::GetDC(nullptr);
+        int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+        if (screen)
+            ::ReleaseDC(nullptr, screen);
+        scale = dpi > 0 ? int(dpi / 96.0 + 0.25) : 1;
+    }
+    RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    while (scale > 1 && (600 * scale > work.right - work.left || 400 * scale > work.bottom - work.top))
+        --scale;
+    return std::max(1, scale);
 }
 
 } // namespace ui

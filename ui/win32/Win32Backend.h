@@ -22,6 +22,7 @@ public:
     void unwatchEvents(platform::EventSource source) override;
     bool waitable() const override { return true; }
     Size textSize(std::string_view utf8, bool bold) const override;
+    int desktopScale() const override;
 
 private:
     std::map<platform::EventSource, std::function<void()>> sources_;

@@ -129,7 +129,7 @@ public:
     void drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) override {
         std::wstring text = wideOf(utf8);
         RECT rc{r.Left, r.Top, r.Right, r.Bottom};
-        HGDIOBJ old = ::SelectObject(dc_, formFont(bold));
+        HGDIOBJ old = ::SelectObject(dc_, formFont(bold, TextScale));
         ::SetBkMode(dc_, TRANSPARENT);
         ::SetTextColor(dc_, colorRef(c));
         UINT format = DT_TOP | DT_NOPREFIX |
@@ -157,6 +157,10 @@ ShiftState mouseShift(WPARAM keys) {
 int xOf(LPARAM l) { return static_cast<short>(LOWORD(l)); }
 int yOf(LPARAM l) { return static_cast<short>(HIWORD(l)); }
 
+// A place of the window's pixels in the form's units, rounded down: a pixel left of or above
+// the window (the mouse held outside it) stays outside the form.
+int unscaled(int pixels, int scale) { return pixels >= 0 ? pixels / scale : -((-pixels + scale - 1) / scale); }
+
 // The class of a form's window. Another part of the program (the window that receives the
 // hand-off of a second start) may have registered the same class name already; either way
 // the form's window gets its own procedure once made.
@@ -178,19 +182,20 @@ bool ensureClass(const std::string& name) {
 
 } // namespace
 
-HFONT formFont(bool bold) {
-    static HFONT regular = nullptr, heavy = nullptr;
-    HFONT& font = bold ? heavy : regular;
+HFONT formFont(bool bold, int scale) {
+    static std::map<std::pair<bool, int>, HFONT> fonts;
+    scale = std::max(1, scale);
+    HFONT& font = fonts[{bold, scale}];
     if (!font)
-        font = ::CreateFontW(-11, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+        font = ::CreateFontW(-11 * scale, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
                              L"MS Shell Dlg 2");
     return font;
 }
 
-Win32Window::Win32Window(Form& form) : form_(form) {
+Win32Window::Win32Window(Form& form) : form_(form), scale_(std::max(1, application().Scale)) {
     ensureClass(form_.ClassName);
-    RECT rc{0, 0, form_.ClientWidth, form_.ClientHeight};
+    RECT rc = pixels({0, 0, form_.ClientWidth, form_.ClientHeight});
     ::AdjustWindowRectEx(&rc, formStyle, FALSE, 0);
     // No creation data: a procedure registered with the class by someone else sees a window
     // that is not its own and leaves it to the default handling.
@@ -236,7 +241,8 @@ Control* Win32Window::controlOf(HWND child) const {
 }
 
 void Win32Window::fitBuffer() {
-    if (bufferDc_ && bufferWidth_ == form_.ClientWidth && bufferHeight_ == form_.ClientHeight)
+    const int width = std::max(form_.ClientWidth, 1) * scale_, height = std::max(form_.ClientHeight, 1) * scale_;
+    if (bufferDc_ && bufferWidth_ == width && bufferHeight_ == height)
         return;
     HDC screen = ::GetDC(nullptr);
     if (!bufferDc_) {
@@ -245,13 +251,14 @@ void Win32Window::fitBuffer() {
         ::SelectObject(bufferDc_, oldBuffer_);
         ::DeleteObject(buffer_);
     }
-    bufferWidth_ = std::max(form_.ClientWidth, 1);
-    bufferHeight_ = std::max(form_.ClientHeight, 1);
+    bufferWidth_ = width;
+    bufferHeight_ = height;
     buffer_ = ::CreateCompatibleBitmap(screen, bufferWidth_, bufferHeight_);
     oldBuffer_ = ::SelectObject(bufferDc_, buffer_);
     ::ReleaseDC(nullptr, screen);
     GdiPainter painter(bufferDc_, {0, 0, bufferWidth_, bufferHeight_});
-    paintForm(painter, form_, {0, 0, bufferWidth_, bufferHeight_});
+    ScaledPainter scaled(painter, scale_);
+    paintForm(scaled, form_, {0, 0, bufferWidth_ / scale_, bufferHeight_ / scale_});
 }
 
 void Win32Window::show() {
@@ -260,7 +267,7 @@ void Win32Window::show() {
     syncAll();
     ::SetWindowTextW(hwnd_, wideOf(platform::toUtf8(form_.Caption)).c_str());
     if (!::IsWindowVisible(hwnd_)) {
-        RECT rc{0, 0, form_.ClientWidth, form_.ClientHeight};
+        RECT rc = pixels({0, 0, form_.ClientWidth, form_.ClientHeight});
         ::AdjustWindowRectEx(&rc, formStyle, FALSE, 0);
         int w = rc.right - rc.left, h = rc.bottom - rc.top;
         RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
@@ -309,28 +316,30 @@ void Win32Window::invalidate(const Rect& r) {
     if (r.empty())
         return;
     fitBuffer();
+    RECT rc = pixels(r);
     {
-        GdiPainter painter(bufferDc_, r);
-        paintForm(painter, form_, r);
+        GdiPainter painter(bufferDc_, {rc.left, rc.top, rc.right, rc.bottom});
+        ScaledPainter scaled(painter, scale_);
+        paintForm(scaled, form_, r);
     }
-    RECT rc{r.Left, r.Top, r.Right, r.Bottom};
     if (hwnd_)
         ::InvalidateRect(hwnd_, &rc, FALSE);
 }
 
 void Win32Window::drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) {
     fitBuffer();
-    Rect dest = bounds(x, y, srcRect.width(), srcRect.height());
+    RECT rc = pixels(bounds(x, y, srcRect.width(), srcRect.height()));
     {
-        GdiPainter painter(bufferDc_, dest);
-        painter.drawBitmap(x, y, src, srcRect);
+        GdiPainter painter(bufferDc_, {rc.left, rc.top, rc.right, rc.bottom});
+        ScaledPainter(painter, scale_).drawBitmap(x, y, src, srcRect);
     }
-    RECT rc{dest.Left, dest.Top, dest.Right, dest.Bottom};
     if (hwnd_)
         ::InvalidateRect(hwnd_, &rc, FALSE);
 }
 
 Color Win32Window::pixel(int x, int y) const {
+    x *= scale_;
+    y *= scale_;
     if (!bufferDc_ || x < 0 || y < 0 || x >= bufferWidth_ || y >= bufferHeight_)
         return clBlack;
     COLORREF c = ::GetPixel(bufferDc_, x, y);
@@ -404,7 +413,7 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;  // the buffer covers the whole client area
     case WM_MOUSEMOVE:
-        form_.mouseMove(mouseShift(wParam), xOf(lParam), yOf(lParam));
+        form_.mouseMove(mouseShift(wParam), unscaled(xOf(lParam), scale_), unscaled(yOf(lParam), scale_));
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -419,7 +428,8 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
                              : msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK ? MouseButton::Middle
                                                                                 : MouseButton::Left;
         bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
-        form_.mouseDown(button, mouseShift(wParam) | (twice ? ssDouble : 0), xOf(lParam), yOf(lParam));
+        form_.mouseDown(button, mouseShift(wParam) | (twice ? ssDouble : 0), unscaled(xOf(lParam), scale_),
+                        unscaled(yOf(lParam), scale_));
         return 0;
     }
     case WM_LBUTTONUP:
@@ -430,7 +440,7 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         MouseButton button = msg == WM_RBUTTONUP   ? MouseButton::Right
                              : msg == WM_MBUTTONUP ? MouseButton::Middle
                                                    : MouseButton::Left;
-        form_.mouseUp(button, mouseShift(wParam), xOf(lParam), yOf(lParam));
+        form_.mouseUp(button, mouseShift(wParam), unscaled(xOf(lParam), scale_), unscaled(yOf(lParam), scale_));
         return 0;
     }
     case WM_CLOSE:
@@ -456,7 +466,6 @@ HWND Win32Window::childFor(Control& c) {
         return nullptr;
     const wchar_t* windowClass = nullptr;
     DWORD style = WS_CHILD | WS_TABSTOP, exStyle = 0;
-    int height = c.Height;
     switch (c.kind()) {
     case ControlKind::Edit:
         windowClass = L"EDIT";
@@ -475,17 +484,18 @@ HWND Win32Window::childFor(Control& c) {
     case ControlKind::DriveComboBox:
         windowClass = L"COMBOBOX";
         style |= CBS_DROPDOWNLIST | WS_VSCROLL;
-        height += 200;  // the height of the open list
         break;
     default:
         return nullptr;  // painted by the form
     }
     int id = firstChildId + int(children_.size());
-    HWND child = ::CreateWindowExW(exStyle, windowClass, L"", style, c.Left, c.Top, c.Width, height, hwnd_,
+    RECT rc = childPixels(c);
+    HWND child = ::CreateWindowExW(exStyle, windowClass, L"", style, rc.left, rc.top, rc.right - rc.left,
+                                   rc.bottom - rc.top, hwnd_,
                                    reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), ::GetModuleHandleW(nullptr),
                                    nullptr);
     if (child) {
-        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont(false)), FALSE);
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont(false, scale_)), FALSE);
         children_[&c] = child;
     }
     return child;
@@ -536,8 +546,8 @@ void Win32Window::controlChanged(Control& c) {
     if (!child)
         return;
     updating_ = true;
-    int height = c.kind() == ControlKind::DriveComboBox ? c.Height + 200 : c.Height;
-    ::MoveWindow(child, c.Left, c.Top, c.Width, height, TRUE);
+    RECT rc = childPixels(c);
+    ::MoveWindow(child, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
     ::EnableWindow(child, c.Enabled);
     switch (c.kind()) {
     case ControlKind::Edit: {

@@ -17,9 +17,10 @@ namespace ui {
 // UTF-16 of a UTF-8 text, for the system's wide calls (the ANSI code page of the machine
 // need not be 1250).
 std::wstring wideOf(std::string_view utf8);
-// The form font (8 point sans serif), made once: the dialog face of today's Windows, which
-// every Windows and Wine has with a real bold face (older bitmap faces draw no bold there).
-HFONT formFont(bool bold);
+// The form font (8 point sans serif) at a whole-number scale, made once per size: the dialog
+// face of today's Windows, which every Windows and Wine has with a real bold face (older
+// bitmap faces draw no bold there).
+HFONT formFont(bool bold, int scale = 1);
 
 class Win32Window : public WindowPeer {
 public:
@@ -48,8 +49,18 @@ private:
     void fitBuffer();
     HWND childFor(Control& c);
     void syncAll();
+    // A rectangle of the form (in the units of scale 1) in the window's pixels.
+    RECT pixels(const Rect& r) const { return {r.Left * scale_, r.Top * scale_, r.Right * scale_, r.Bottom * scale_}; }
+    // Where a control's native window lies; a drop-down list's height includes its open list.
+    RECT childPixels(const Control& c) const {
+        int height = c.kind() == ControlKind::DriveComboBox ? c.Height + 200 : c.Height;
+        return pixels(bounds(c.Left, c.Top, c.Width, height));
+    }
 
     Form& form_;
+    // The desktop's scale when the window was made: the form is drawn this many times larger,
+    // and the mouse's places are divided back.
+    int scale_;
     HWND hwnd_ = nullptr;
     // The client area as last painted; WM_PAINT copies it to the screen.
     HDC bufferDc_ = nullptr;
