@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "CodePage.h"
 
@@ -338,10 +339,12 @@ std::string_view RegistryText::keep(std::string text) {
 }
 
 size_t RegistryText::slotOf(std::string_view path) const {
+    const size_t hash = noCaseHash(path);
+    const auto tag = static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32);
     const size_t mask = slots_.size() - 1;
-    for (size_t slot = noCaseHash(path) & mask;; slot = (slot + 1) & mask) {
-        const Key* key = slots_[slot];
-        if (!key || sameText(key->path, path))
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& s = slots_[slot];
+        if (!s.key || (s.tag == tag && sameText(storage_[s.key - 1].path, path)))
             return slot;
     }
 }
@@ -352,20 +355,21 @@ void RegistryText::reserveIndex(size_t keys) {
         size *= 2;
     if (size <= slots_.size())
         return;
-    std::vector<Key*> old(size, nullptr);
+    std::vector<Slot> old(size);
     old.swap(slots_);
-    for (Key* key : old)
-        if (key)
-            slots_[slotOf(key->path)] = key;
+    for (const Slot& s : old)
+        if (s.key)
+            slots_[slotOf(storage_[s.key - 1].path)] = s;
 }
 
-void RegistryText::index(Key* key) {
+void RegistryText::index(size_t number) {
     if (2 * (indexed_ + 1) > slots_.size())
         reserveIndex(indexed_ + 1);
-    Key*& slot = slots_[slotOf(key->path)];
-    if (!slot)
+    const std::string_view path = storage_[number].path;
+    Slot& slot = slots_[slotOf(path)];
+    if (!slot.key)
         ++indexed_;
-    slot = key;
+    slot = {static_cast<uint32_t>(static_cast<uint64_t>(noCaseHash(path)) >> 32), static_cast<uint32_t>(number + 1)};
 }
 
 std::optional<RegistryText> RegistryText::parse(std::string_view bytes, std::string rootName) {
@@ -453,7 +457,7 @@ std::optional<RegistryText> RegistryText::parseOwned(std::string bytes, std::str
                     last = last->more;
                 last->more = key;  // a key written twice: both parts count, the first is its place
             } else {
-                store.index(key);
+                store.index(store.storage_.size() - 1);
             }
         } else if (trimmed.front() == '@' || trimmed.front() == '"') {
             if (!key || !parseValueLine(line, lines, nullptr))
@@ -489,11 +493,14 @@ std::string RegistryText::text() const {
 }
 
 RegistryText::Key* RegistryText::findKey(std::string_view path) {
-    return slots_.empty() ? nullptr : slots_[slotOf(path)];
+    return const_cast<Key*>(std::as_const(*this).findKey(path));
 }
 
 const RegistryText::Key* RegistryText::findKey(std::string_view path) const {
-    return slots_.empty() ? nullptr : slots_[slotOf(path)];
+    if (slots_.empty())
+        return nullptr;
+    const Slot& slot = slots_[slotOf(path)];
+    return slot.key ? &storage_[slot.key - 1] : nullptr;
 }
 
 size_t RegistryText::indexOf(const Key* key) const {
@@ -506,7 +513,7 @@ RegistryText::Key& RegistryText::insertKey(size_t at, std::string_view path, boo
     if (!implicit)
         key.lines = std::make_unique<Key::Lines>();  // its header follows
     keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), &key);
-    index(&key);
+    index(storage_.size() - 1);
     return key;
 }
 

@@ -3,6 +3,7 @@
 // Pure: parsing and writing the text, finding and creating keys and values.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -85,11 +86,16 @@ private:
     void giveLines(size_t at);                     // an implicit key gets its header line
     std::string_view& textBefore(size_t at);       // the last piece of text before key `at`
     void endWithLineEnd(std::string_view& piece);
-    // The index: open addressing over key pointers, a slot empty when null. A few bytes a key
-    // where a node-based map would cost more than the key's own text.
-    size_t slotOf(std::string_view path) const;    // of the key, or the empty slot it would take
+    // The index: open addressing over key numbers, a few bytes a key where a node-based map
+    // would cost more than the key's own text. Each slot keeps part of its key's hash, so that
+    // a probe past other keys seldom has to look at them.
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t key = 0;  // the key's place in storage_ plus one; 0: empty
+    };
+    size_t slotOf(std::string_view path) const;  // of the key, or the empty slot it would take
     void reserveIndex(size_t keys);
-    void index(Key* key);                          // replaces a key of the same name
+    void index(size_t number);                   // the key storage_[number]; replaces one of its name
 
     std::string root_;
     std::string lineEnd_ = "\n";  // of the lines this store adds: the file's own
@@ -98,7 +104,7 @@ private:
     std::deque<Key> storage_;                    // the keys, at addresses that stay
     std::string_view preamble_;                  // "REGEDIT4" and what precedes the first header
     std::vector<Key*> keys_;                     // in text order; root keys are not indexed
-    std::vector<Key*> slots_;                    // the index; a power of two, at most half full
+    std::vector<Slot> slots_;                    // the index; a power of two, at most half full
     size_t indexed_ = 0;
 };
 
