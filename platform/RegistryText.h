@@ -1,4 +1,5 @@
-// One registry root as REGEDIT4 text, kept line by line: a change rewrites only the lines of
+// One registry root as REGEDIT4 text, kept as it was read: each key views its piece of the
+// text, and only a key that changes is split into lines. A change rewrites only the lines of
 // the keys and values it sets, every other byte comes back as it was read.
 // Pure: parsing and writing the text, finding and creating keys and values.
 #pragma once
