@@ -351,7 +351,7 @@ size_t RegistryText::slotOf(std::string_view path) const {
 
 void RegistryText::reserveIndex(size_t keys) {
     size_t size = 16;
-    while (size < 2 * keys)
+    while (size * 7 < keys * 10)
         size *= 2;
     if (size <= slots_.size())
         return;
@@ -363,7 +363,7 @@ void RegistryText::reserveIndex(size_t keys) {
 }
 
 void RegistryText::index(size_t number) {
-    if (2 * (indexed_ + 1) > slots_.size())
+    if (10 * (indexed_ + 1) > 7 * slots_.size())
         reserveIndex(indexed_ + 1);
     const std::string_view path = storage_[number].path;
     Slot& slot = slots_[slotOf(path)];

@@ -105,7 +105,7 @@ private:
     std::deque<Key> storage_;                    // the keys, at addresses that stay
     std::string_view preamble_;                  // "REGEDIT4" and what precedes the first header
     std::vector<Key*> keys_;                     // in text order; root keys are not indexed
-    std::vector<Slot> slots_;                    // the index; a power of two, at most half full
+    std::vector<Slot> slots_;                    // the index; a power of two, at most 70 % full
     size_t indexed_ = 0;
 };
 
