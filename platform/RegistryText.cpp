@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "CodePage.h"
 
@@ -19,19 +20,20 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// The lines of a text, each with its line end ("\n" or "\r\n", none for a last line
-// without one).
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+// The lines of a text one after the other, each with its line end ("\n" or "\r\n", none for
+// a last line without one).
+struct LineReader {
+    std::string_view text;
     size_t pos = 0;
-    while (pos < text.size()) {
+    bool done() const { return pos >= text.size(); }
+    std::string_view next() {
         size_t stop = text.find('\n', pos);
         stop = stop == std::string_view::npos ? text.size() : stop + 1;
-        lines.push_back(text.substr(pos, stop - pos));
+        std::string_view line = text.substr(pos, stop - pos);
         pos = stop;
+        return line;
     }
-    return lines;
-}
+};
 
 bool startsWithText(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && sameText(s.substr(0, prefix.size()), prefix);
@@ -60,44 +62,44 @@ std::optional<uint32_t> parseHexNumber(std::string_view s, size_t maxDigits) {
     return n;
 }
 
-// "00,01,ff" (blanks allowed around the bytes); "" is no bytes.
-std::optional<std::string> parseHexBytes(std::string_view s) {
-    std::string bytes;
+// "00,01,ff" (blanks allowed around the bytes); "" is no bytes. Checked only, without `out`.
+bool parseHexBytes(std::string_view s, std::string* out) {
     s = trim(s);
     while (!s.empty()) {
         size_t comma = s.find(',');
         auto byte = parseHexNumber(trim(s.substr(0, comma)), 2);
         if (!byte)
-            return std::nullopt;
-        bytes += static_cast<char>(*byte);
+            return false;
+        if (out)
+            *out += static_cast<char>(*byte);
         if (comma == std::string_view::npos)
             break;
         s.remove_prefix(comma + 1);
         if (trim(s).empty())
-            return std::nullopt;
+            return false;
     }
-    return bytes;
+    return true;
 }
 
 // A quoted text at the start of `s` with \\ and \" escapes; `s` moves past it.
-std::optional<std::string> parseQuoted(std::string_view& s) {
+bool parseQuoted(std::string_view& s, std::string* out) {
     if (s.empty() || s.front() != '"')
-        return std::nullopt;
-    std::string out;
+        return false;
     for (size_t i = 1; i < s.size(); ++i) {
         char c = s[i];
         if (c == '"') {
             s.remove_prefix(i + 1);
-            return out;
+            return true;
         }
         if (c == '\\') {
             if (++i == s.size() || (s[i] != '\\' && s[i] != '"'))
-                return std::nullopt;
+                return false;
             c = s[i];
         }
-        out += c;
+        if (out)
+            *out += c;
     }
-    return std::nullopt;
+    return false;
 }
 
 std::string quote(std::string_view s) {
@@ -110,43 +112,45 @@ std::string quote(std::string_view s) {
     return out + "\"";
 }
 
-std::optional<RegistryValue> parseData(std::string name, std::string_view data) {
-    RegistryValue v{std::move(name), regNone, {}};
+// The data after "name="; its type and bytes go to `out` when given.
+bool parseData(std::string_view data, RegistryValue* out) {
+    std::string bytes;
+    std::string* to = out ? &bytes : nullptr;
+    uint32_t type = regNone;
     if (!data.empty() && data.front() == '"') {
-        auto text = parseQuoted(data);
-        if (!text || !trim(data).empty())
-            return std::nullopt;
-        v.type = regString;
-        v.data = *text + '\0';
-        return v;
-    }
-    if (startsWithText(data, "dword:")) {
+        if (!parseQuoted(data, to) || !trim(data).empty())
+            return false;
+        type = regString;
+        bytes += '\0';
+    } else if (startsWithText(data, "dword:")) {
         auto n = parseHexNumber(data.substr(6), 8);
         if (!n)
-            return std::nullopt;
-        v.type = regDword;
+            return false;
+        type = regDword;
         for (int i = 0; i < 4; ++i)
-            v.data += static_cast<char>((*n >> (8 * i)) & 0xff);
-        return v;
-    }
-    if (startsWithText(data, "hex:")) {
-        v.type = regBinary;
-        data.remove_prefix(4);
-    } else if (startsWithText(data, "hex(")) {
-        size_t close = data.find("):");
-        auto type = close == std::string_view::npos ? std::nullopt : parseHexNumber(data.substr(4, close - 4), 8);
-        if (!type)
-            return std::nullopt;
-        v.type = *type;
-        data.remove_prefix(close + 2);
+            bytes += static_cast<char>((*n >> (8 * i)) & 0xff);
     } else {
-        return std::nullopt;
+        if (startsWithText(data, "hex:")) {
+            type = regBinary;
+            data.remove_prefix(4);
+        } else if (startsWithText(data, "hex(")) {
+            size_t close = data.find("):");
+            auto number = close == std::string_view::npos ? std::nullopt : parseHexNumber(data.substr(4, close - 4), 8);
+            if (!number)
+                return false;
+            type = *number;
+            data.remove_prefix(close + 2);
+        } else {
+            return false;
+        }
+        if (!parseHexBytes(data, to))
+            return false;
     }
-    auto bytes = parseHexBytes(data);
-    if (!bytes)
-        return std::nullopt;
-    v.data = std::move(*bytes);
-    return v;
+    if (out) {
+        out->type = type;
+        out->data = std::move(bytes);
+    }
+    return true;
 }
 
 std::string hexBytes(std::string_view bytes) {
@@ -189,28 +193,51 @@ bool isBelow(std::string_view path, std::string_view parent) {
                               sameText(path.substr(0, parent.size()), parent));
 }
 
-// A value line ("name"=data or @=data), hex data possibly continued with "\" at line ends;
-// `i` moves to the value's last line.
-std::optional<RegistryValue> parseValueLine(const std::vector<std::string_view>& lines, size_t& i) {
-    std::string_view line = trim(lines[i]);
-    std::string name;
+// A value line ("name"=data or @=data), hex data possibly continued with "\\" at line ends
+// on the lines that `more` gives next. Decoded into `out` when given, else only checked.
+bool parseValueLine(std::string_view line, LineReader& more, RegistryValue* out) {
+    line = trim(line);
+    std::string* name = out ? &out->name : nullptr;
+    if (name)
+        name->clear();
     if (line.front() == '@') {
         line.remove_prefix(1);
-    } else {
-        auto quoted = parseQuoted(line);
-        if (!quoted)
-            return std::nullopt;
-        name = std::move(*quoted);
+    } else if (!parseQuoted(line, name)) {
+        return false;
     }
     line = trim(line);
     if (line.empty() || line.front() != '=')
-        return std::nullopt;
-    std::string data(trim(line.substr(1)));
-    while (!data.empty() && data.back() == '\\' && startsWithText(data, "hex") && i + 1 < lines.size()) {
-        data.pop_back();
-        data += trim(lines[++i]);
+        return false;
+    std::string_view data = trim(line.substr(1));
+    std::string joined;  // only for data over several lines
+    if (!data.empty() && data.back() == '\\' && startsWithText(data, "hex") && !more.done()) {
+        joined = data;
+        do {
+            joined.pop_back();
+            joined += trim(more.next());
+        } while (joined.back() == '\\' && !more.done());
+        data = joined;
     }
-    return parseData(std::move(name), data);
+    return parseData(data, out);
+}
+
+// The value item that begins with `first`; `more` moves past its continuation lines.
+std::string_view valueItem(std::string_view first, LineReader& more) {
+    (void)parseValueLine(first, more, nullptr);
+    return std::string_view(first.data(), static_cast<size_t>(more.text.data() + more.pos - first.data()));
+}
+
+// Each value item of a key's lines, in their order.
+template <typename Visit> void forEachValue(const std::string_view read, Visit visit) {
+    LineReader lines{read};
+    if (!lines.done())
+        lines.next();  // the header
+    while (!lines.done()) {
+        std::string_view line = lines.next();
+        std::string_view text = trim(line);
+        if (!text.empty() && text.front() != ';')
+            visit(valueItem(line, lines));
+    }
 }
 
 std::string_view lineEndOf(std::string_view raw) {
@@ -231,9 +258,11 @@ bool endsWithBlankLine(std::string_view piece) {
 
 // The value that the line(s) of an item hold.
 std::optional<RegistryValue> decodeValue(std::string_view raw) {
-    auto lines = splitLines(raw);
-    size_t i = 0;
-    return parseValueLine(lines, i);
+    LineReader lines{raw};
+    RegistryValue value;
+    if (!parseValueLine(lines.next(), lines, &value))
+        return std::nullopt;
+    return value;
 }
 
 // The name of a value line, decoded only as far as the name.
@@ -241,12 +270,13 @@ std::optional<std::string> valueName(std::string_view raw) {
     raw = trim(raw.substr(0, raw.find('\n')));
     if (raw.starts_with('@'))
         return std::string();
-    return parseQuoted(raw);
+    std::string name;
+    if (!parseQuoted(raw, &name))
+        return std::nullopt;
+    return name;
 }
 
-} // namespace
-
-size_t RegistryText::NoCaseHash::operator()(std::string_view s) const {
+size_t noCaseHash(std::string_view s) {
     // Every key of a hive is hashed when it is parsed: the letter case table is looked up here.
     static const std::array<unsigned char, 256> upper = [] {
         std::array<unsigned char, 256> table{};
@@ -262,26 +292,31 @@ size_t RegistryText::NoCaseHash::operator()(std::string_view s) const {
     return static_cast<size_t>(hash);
 }
 
-bool RegistryText::NoCaseEqual::operator()(std::string_view a, std::string_view b) const { return sameText(a, b); }
+} // namespace
 
 std::vector<RegistryValue> RegistryText::Key::values() const {
     std::vector<RegistryValue> out;
-    for (const Key* block = this; block; block = block->more) {
-        for (const Item& item : block->items) {
-            if (!item.value)
-                continue;
-            auto value = decodeValue(item.raw);
-            if (!value)
-                continue;  // checked when parsed: cannot happen
-            auto same = std::find_if(out.begin(), out.end(),
-                                     [&](const RegistryValue& v) { return sameText(v.name, value->name); });
-            if (same == out.end()) {
-                out.push_back(std::move(*value));
-            } else {
-                same->type = value->type;
-                same->data = std::move(value->data);
-            }
+    auto add = [&](std::string_view raw) {
+        auto value = decodeValue(raw);
+        if (!value)
+            return;  // checked when parsed: cannot happen
+        auto same = std::find_if(out.begin(), out.end(),
+                                 [&](const RegistryValue& v) { return sameText(v.name, value->name); });
+        if (same == out.end()) {
+            out.push_back(std::move(*value));
+        } else {
+            same->type = value->type;
+            same->data = std::move(value->data);
         }
+    };
+    for (const Key* block = this; block; block = block->more) {
+        if (!block->lines) {
+            forEachValue(block->read, add);
+            continue;
+        }
+        for (const Item& item : block->lines->items)
+            if (item.value)
+                add(item.raw);
     }
     return out;
 }
@@ -303,6 +338,40 @@ std::string_view RegistryText::keep(std::string text) {
     return made_.back();
 }
 
+size_t RegistryText::slotOf(std::string_view path) const {
+    const size_t hash = noCaseHash(path);
+    const auto tag = static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32);
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& s = slots_[slot];
+        if (!s.key || (s.tag == tag && sameText(storage_[s.key - 1].path, path)))
+            return slot;
+    }
+}
+
+void RegistryText::reserveIndex(size_t keys) {
+    size_t size = 16;
+    while (size * 7 < keys * 10)
+        size *= 2;
+    if (size <= slots_.size())
+        return;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (const Slot& s : old)
+        if (s.key)
+            slots_[slotOf(storage_[s.key - 1].path)] = s;
+}
+
+void RegistryText::index(size_t number) {
+    if (10 * (indexed_ + 1) > 7 * slots_.size())
+        reserveIndex(indexed_ + 1);
+    const std::string_view path = storage_[number].path;
+    Slot& slot = slots_[slotOf(path)];
+    if (!slot.key)
+        ++indexed_;
+    slot = {static_cast<uint32_t>(static_cast<uint64_t>(noCaseHash(path)) >> 32), static_cast<uint32_t>(number + 1)};
+}
+
 std::optional<RegistryText> RegistryText::parse(std::string_view bytes, std::string rootName) {
     return parseOwned(std::string(bytes), std::move(rootName));
 }
@@ -313,35 +382,46 @@ std::optional<RegistryText> RegistryText::parseOwned(std::string bytes, std::str
         return store;  // an empty file holds no keys yet
     store.source_ = std::make_shared<const std::string>(std::move(bytes));
     const std::string_view text = *store.source_;
-    auto lines = splitLines(text);
-    size_t i = 0;
-    while (i < lines.size() && trim(lines[i]).empty())
-        ++i;
-    if (i == lines.size() || trim(lines[i]) != "REGEDIT4")
+    LineReader lines{text};
+    std::string_view line;
+    while (!lines.done() && trim(line = lines.next()).empty()) {
+    }
+    if (trim(line) != "REGEDIT4")
         return std::nullopt;
-    if (!lineEndOf(lines[i]).empty())
-        store.lineEnd_ = std::string(lineEndOf(lines[i]));
-    store.index_.reserve(lines.size() / 3);
+    if (!lineEndOf(line).empty())
+        store.lineEnd_ = std::string(lineEndOf(line));
+    // About one header a key: the index and the key list are made once at their size.
+    size_t headers = 0;
+    for (size_t at = text.find("\n["); at != std::string_view::npos; at = text.find("\n[", at + 2))
+        ++headers;
+    store.reserveIndex(headers + headers / 8);
+    store.keys_.reserve(headers + headers / 8);
     const std::string rootPrefix = store.root_ + "\\";
     // Everything up to here, and the blank and comment lines that follow, precede all keys.
-    size_t preambleEnd = static_cast<size_t>(lines[i].data() + lines[i].size() - text.data());
+    size_t preambleEnd = lines.pos;
     Key* key = nullptr;  // the key whose lines these are; a root key is not indexed
-    for (++i; i < lines.size(); ++i) {
-        std::string_view line = trim(lines[i]);
-        if (line.empty() || line.front() == ';') {
-            if (key)
-                key->items.push_back({lines[i], false});
-            else
-                preambleEnd += lines[i].size();
+    size_t keyStart = 0;
+    auto endKey = [&](size_t at) {
+        if (key)
+            key->read = text.substr(keyStart, at - keyStart);
+    };
+    while (!lines.done()) {
+        const size_t lineStart = lines.pos;
+        line = lines.next();
+        std::string_view trimmed = trim(line);
+        if (trimmed.empty() || trimmed.front() == ';') {
+            if (!key)
+                preambleEnd = lines.pos;
             continue;
         }
-        if (line.front() == '[') {
-            if (line.back() != ']')
+        if (trimmed.front() == '[') {
+            if (trimmed.back() != ']')
                 return std::nullopt;
-            std::string_view full = line.substr(1, line.size() - 2);
+            std::string_view full = trimmed.substr(1, trimmed.size() - 2);
+            endKey(lineStart);
+            keyStart = lineStart;
             if (sameText(full, store.root_)) {
                 key = &store.storage_.emplace_back();
-                key->header = lines[i];
                 store.keys_.push_back(key);
                 continue;
             }
@@ -358,7 +438,7 @@ std::optional<RegistryText> RegistryText::parseOwned(std::string bytes, std::str
             size_t missingFrom = path.size();
             for (size_t cut = path.rfind('\\'); cut != std::string_view::npos && cut > 0;
                  cut = path.rfind('\\', cut - 1)) {
-                if (store.index_.count(path.substr(0, cut)))
+                if (store.findKey(path.substr(0, cut)))
                     break;
                 missingFrom = cut;
             }
@@ -369,57 +449,58 @@ std::optional<RegistryText> RegistryText::parseOwned(std::string bytes, std::str
             }
             key = &store.storage_.emplace_back();
             key->path = path;
-            key->header = lines[i];
             store.keys_.push_back(key);
-            Key*& indexed = store.index_[path];
-            if (indexed && !indexed->implicit) {
+            Key* indexed = store.findKey(path);
+            if (indexed && !indexed->implicit()) {
                 Key* last = indexed;
                 while (last->more)
                     last = last->more;
                 last->more = key;  // a key written twice: both parts count, the first is its place
             } else {
-                indexed = key;
+                store.index(store.storage_.size() - 1);
             }
-        } else if (line.front() == '@' || line.front() == '"') {
-            size_t first = i;
-            if (!parseValueLine(lines, i) || !key)
+        } else if (trimmed.front() == '@' || trimmed.front() == '"') {
+            if (!key || !parseValueLine(line, lines, nullptr))
                 return std::nullopt;
-            const char* start = lines[first].data();
-            key->items.push_back({std::string_view(start, lines[i].data() + lines[i].size() - start), true});
         } else {
             return std::nullopt;
         }
     }
+    endKey(text.size());
     store.preamble_ = text.substr(0, preambleEnd);
     return store;
 }
 
 std::string RegistryText::text() const {
-    size_t size = preamble_.size();
-    for (const Key* key : keys_) {
-        size += key->header.size();
-        for (const Item& item : key->items)
-            size += item.raw.size();
-    }
+    auto forEachPiece = [&](auto&& piece) {
+        piece(preamble_);
+        for (const Key* key : keys_) {
+            if (!key->lines) {
+                piece(key->read);
+                continue;
+            }
+            piece(key->lines->header);
+            for (const Item& item : key->lines->items)
+                piece(item.raw);
+        }
+    };
+    size_t size = 0;
+    forEachPiece([&](std::string_view piece) { size += piece.size(); });
     std::string out;
     out.reserve(size);
-    out += preamble_;
-    for (const Key* key : keys_) {
-        out += key->header;
-        for (const Item& item : key->items)
-            out += item.raw;
-    }
+    forEachPiece([&](std::string_view piece) { out += piece; });
     return out;
 }
 
 RegistryText::Key* RegistryText::findKey(std::string_view path) {
-    auto it = index_.find(path);
-    return it == index_.end() ? nullptr : it->second;
+    return const_cast<Key*>(std::as_const(*this).findKey(path));
 }
 
 const RegistryText::Key* RegistryText::findKey(std::string_view path) const {
-    auto it = index_.find(path);
-    return it == index_.end() ? nullptr : it->second;
+    if (slots_.empty())
+        return nullptr;
+    const Slot& slot = slots_[slotOf(path)];
+    return slot.key ? &storage_[slot.key - 1] : nullptr;
 }
 
 size_t RegistryText::indexOf(const Key* key) const {
@@ -429,19 +510,39 @@ size_t RegistryText::indexOf(const Key* key) const {
 RegistryText::Key& RegistryText::insertKey(size_t at, std::string_view path, bool implicit) {
     Key& key = storage_.emplace_back();
     key.path = path;
-    key.implicit = implicit;
+    if (!implicit)
+        key.lines = std::make_unique<Key::Lines>();  // its header follows
     keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), &key);
-    index_[key.path] = &key;
+    index(storage_.size() - 1);
     return key;
+}
+
+RegistryText::Key::Lines& RegistryText::linesOf(Key& key) {
+    if (key.lines)
+        return *key.lines;
+    key.lines = std::make_unique<Key::Lines>();
+    LineReader lines{key.read};
+    if (!lines.done())
+        key.lines->header = lines.next();
+    while (!lines.done()) {
+        std::string_view line = lines.next();
+        std::string_view text = trim(line);
+        if (text.empty() || text.front() == ';')
+            key.lines->items.push_back({line, false});
+        else
+            key.lines->items.push_back({valueItem(line, lines), true});
+    }
+    key.read = {};
+    return *key.lines;
 }
 
 std::string_view& RegistryText::textBefore(size_t at) {
     for (size_t i = at; i-- > 0;) {
         Key& key = *keys_[i];
-        if (!key.items.empty())
-            return key.items.back().raw;
-        if (!key.header.empty())
-            return key.header;
+        if (key.implicit())
+            continue;
+        Key::Lines& lines = linesOf(key);
+        return lines.items.empty() ? lines.header : lines.items.back().raw;
     }
     return preamble_;
 }
@@ -455,11 +556,11 @@ void RegistryText::giveLines(size_t at) {
     Key& key = *keys_[at];
     std::string_view& before = textBefore(at);
     endWithLineEnd(before);
+    Key::Lines& lines = linesOf(key);
     // A blank line sets the key apart from the text before and after it.
-    key.header = keep((endsWithBlankLine(before) ? "" : lineEnd_) + "[" + root_ + "\\" + std::string(key.path) + "]" +
-                      lineEnd_);
-    key.items.push_back({keep(lineEnd_), false});
-    key.implicit = false;
+    lines.header = keep((endsWithBlankLine(before) ? "" : lineEnd_) + "[" + root_ + "\\" + std::string(key.path) + "]" +
+                        lineEnd_);
+    lines.items.push_back({keep(lineEnd_), false});
 }
 
 RegistryText::Key& RegistryText::createKey(std::string_view path) {
@@ -490,25 +591,32 @@ RegistryText::Key& RegistryText::createKey(std::string_view path) {
 }
 
 std::optional<RegistryValue> RegistryText::findValue(const Key& key, std::string_view name) {
-    const Item* found = nullptr;
+    std::string_view found;
+    auto consider = [&](std::string_view raw) {
+        auto itemName = valueName(raw);
+        if (itemName && sameText(*itemName, name))
+            found = raw;
+    };
     for (const Key* block = &key; block; block = block->more) {
-        for (const Item& item : block->items) {
-            if (!item.value)
-                continue;
-            auto itemName = valueName(item.raw);
-            if (itemName && sameText(*itemName, name))
-                found = &item;
+        if (!block->lines) {
+            forEachValue(block->read, consider);
+            continue;
         }
+        for (const Item& item : block->lines->items)
+            if (item.value)
+                consider(item.raw);
     }
-    if (!found)
+    if (found.empty())
         return std::nullopt;
-    return decodeValue(found->raw);
+    return decodeValue(found);
 }
 
 void RegistryText::setValue(Key& key, const RegistryValue& value) {
     Item* existing = nullptr;
     for (Key* block = &key; block; block = block->more) {
-        for (Item& item : block->items) {
+        if (block->implicit())
+            continue;
+        for (Item& item : linesOf(*block).items) {
             if (!item.value)
                 continue;
             auto itemName = valueName(item.raw);
@@ -524,13 +632,15 @@ void RegistryText::setValue(Key& key, const RegistryValue& value) {
         existing->raw = keep(valueLine(changed) + std::string(lineEndOf(existing->raw)));
         return;
     }
-    if (key.implicit)
+    if (key.implicit())
         giveLines(indexOf(&key));
-    size_t at = key.items.size();
-    while (at > 0 && !key.items[at - 1].value)
+    Key::Lines& lines = linesOf(key);
+    size_t at = lines.items.size();
+    while (at > 0 && !lines.items[at - 1].value)
         --at;
-    endWithLineEnd(at == 0 ? key.header : key.items[at - 1].raw);
-    key.items.insert(key.items.begin() + static_cast<std::ptrdiff_t>(at), Item{keep(valueLine(value) + lineEnd_), true});
+    endWithLineEnd(at == 0 ? lines.header : lines.items[at - 1].raw);
+    lines.items.insert(lines.items.begin() + static_cast<std::ptrdiff_t>(at),
+                       Item{keep(valueLine(value) + lineEnd_), true});
 }
 
 } // namespace platform

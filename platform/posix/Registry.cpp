@@ -28,9 +28,11 @@ std::string hivePath(RegistryRoot root) {
 // The last text seen of each hive file and its parsed store. Comparing the bytes costs far
 // less than parsing them again, and keys written by another process are still seen.
 struct ParsedHive {
-    std::string path;  // of the file; another machine folder is another hive
-    std::string text;
+    std::string path;     // of the file; another machine folder is another hive
+    std::string written;  // the text last written, when the store changed since it was parsed
     std::shared_ptr<RegistryText> store;
+    // The store's text is held once: as parsed, or as written.
+    std::string_view text() const { return store && written.empty() ? store->source() : std::string_view(written); }
 };
 std::mutex cacheMutex;
 ParsedHive cache[2];  // one per root
@@ -39,12 +41,11 @@ ParsedHive& cachedHive(RegistryRoot root) { return cache[root == RegistryRoot::L
 
 // The store of `text`, parsed unless it is the text last seen. `forWrite` takes the store
 // out of the cache, so that a change that then fails cannot leave a wrong store there.
-std::shared_ptr<RegistryText> storeOf(const std::string& path, const std::string& text, RegistryRoot root,
-                                      bool forWrite) {
+std::shared_ptr<RegistryText> storeOf(const std::string& path, std::string text, RegistryRoot root, bool forWrite) {
     {
         std::lock_guard lock(cacheMutex);
         ParsedHive& hive = cachedHive(root);
-        if (hive.store && hive.path == path && hive.text == text) {
+        if (hive.store && hive.path == path && hive.text() == text) {
             if (!forWrite)
                 return hive.store;
             std::shared_ptr<RegistryText> store = std::move(hive.store);
@@ -53,13 +54,13 @@ std::shared_ptr<RegistryText> storeOf(const std::string& path, const std::string
                 return store;  // no reader holds it; else it is parsed anew below
         }
     }
-    auto parsed = RegistryText::parse(text, rootName(root));
+    auto parsed = RegistryText::parseOwned(std::move(text), rootName(root));
     if (!parsed)
         return nullptr;
     auto store = std::make_shared<RegistryText>(std::move(*parsed));
     if (!forWrite) {
         std::lock_guard lock(cacheMutex);
-        cachedHive(root) = {path, text, store};
+        cachedHive(root) = {path, {}, store};
     }
     return store;
 }
@@ -179,7 +180,7 @@ Result<std::shared_ptr<const RegistryText>> loadHive(RegistryRoot root) {
             return std::shared_ptr<const RegistryText>(std::make_shared<RegistryText>(rootName(root)));
         return error;
     }
-    auto store = storeOf(path, *bytes, root, false);
+    auto store = storeOf(path, std::move(*bytes), root, false);
     if (!store)
         return make_error_code(RegistryError::Unparsable);
     return std::shared_ptr<const RegistryText>(std::move(store));
@@ -201,7 +202,7 @@ std::error_code updateHive(RegistryRoot root, const Change& change, std::string*
     std::shared_ptr<RegistryText> store;
     std::string written;
     std::error_code error = posix::updateFile(path, [&](std::optional<std::string>& text) {
-        store = text ? storeOf(path, *text, root, true) : std::make_shared<RegistryText>(rootName(root));
+        store = text ? storeOf(path, std::move(*text), root, true) : std::make_shared<RegistryText>(rootName(root));
         if (!store)
             return make_error_code(RegistryError::Unparsable);
         if (std::error_code changeError = apply(*store, change, stored))
