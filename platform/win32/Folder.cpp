@@ -6,9 +6,12 @@
 #include "platform/Folder.h"
 
 #include <windows.h>
+#include <winternl.h>
 #include <io.h>
 
 #include <fcntl.h>
+
+#include <optional>
 
 #include "Handles.h"
 #include "Win32Error.h"
@@ -74,6 +77,10 @@ std::string windowsNameKey(std::string_view diskName) { return lowerCase(fromUtf
 // What a Windows folder keeps beside its handle: the path its entries are reached below.
 struct Folder::TargetNames {
     std::wstring path;
+    // The folder's volume serial, asked for on the first file opened with its identity: a
+    // file lies on the volume of its folder, and asking for the serial is a round trip to the
+    // system's mount manager, the dearest call of a file's open.
+    std::optional<DWORD> volume;
 };
 
 namespace {
@@ -190,8 +197,23 @@ Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identit
     // Only a file on a disk: no device, no pipe.
     if (::GetFileType(handle) != FILE_TYPE_DISK)
         return refused();
-    if (identity)
-        *identity = identityOf(handle);
+    if (identity) {
+        // The same identity identityOf gives (volume serial, file index), the serial taken
+        // from the folder: the index alone is a plain query of the open file.
+        FILE_INTERNAL_INFORMATION index{};
+        IO_STATUS_BLOCK status{};
+        if (names_ && ::NtQueryInformationFile(handle, &status, &index, sizeof index, FileInternalInformation) >= 0) {
+            if (!names_->volume) {
+                BY_HANDLE_FILE_INFORMATION info{};
+                if (::GetFileInformationByHandle(handleOf(fd_), &info))
+                    names_->volume = info.dwVolumeSerialNumber;
+            }
+            *identity = names_->volume ? FileIdentity{uint64_t(*names_->volume) + 1, uint64_t(index.IndexNumber.QuadPart)}
+                                       : identityOf(handle);
+        } else {
+            *identity = identityOf(handle);
+        }
+    }
     return file;
 }
 
