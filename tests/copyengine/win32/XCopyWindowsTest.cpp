@@ -133,6 +133,21 @@ TEST_F(XCopyWindows, TargetNamesInAnotherCaseAreReplacedInPlace) {
     EXPECT_EQ(WinTempFolder::readFile(dst + "\\DATA\\SUB\\inner.txt"), "kept");
 }
 
+// A file copied onto itself (its folder named in another letter case) is refused, never
+// emptied; a file of the same name elsewhere is replaced.
+TEST_F(XCopyWindows, FileCopiedOntoItselfStaysWhole) {
+    WinTempFolder::writeFile(src + "classes.zip", pattern(9000));
+    WinTempFolder::writeFile(folder.path() + "other\\classes.zip", "old");
+    TXCopy copy(XCopyVariant::Setup);
+    copy.ScanSource(src + "classes.zip");
+    EXPECT_THROW(copy.CopyTree(src + "classes.zip", folder.path() + "SRC"), EFCreateError);
+    EXPECT_EQ(WinTempFolder::readFile(src + "classes.zip"), pattern(9000));
+    TXCopy other(XCopyVariant::Setup);
+    other.ScanSource(src + "classes.zip");
+    other.CopyTree(src + "classes.zip", folder.path() + "other");
+    EXPECT_EQ(WinTempFolder::readFile(folder.path() + "other\\classes.zip"), pattern(9000));
+}
+
 TEST_F(XCopyWindows, MissingSourceIsReportedAndCreatesNothing) {
     TXCopy copy(XCopyVariant::Viewer);
     EXPECT_EQ(copy.ScanSource(folder.path() + "missing\\"), 0);
