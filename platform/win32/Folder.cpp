@@ -1,12 +1,17 @@
 // Open folders on Windows: a handle to the folder, held open while the walk is in it (so it
 // cannot be renamed away meanwhile), with entries reached below the path the system gives
-// for that handle. Folder links (reparse points) are never entered.
+// for that handle. That path is asked for once, when the folder is opened: every question to
+// the system costs a round trip to the Wine server, and a copy asks several per file.
+// Folder links (reparse points) are never entered.
 #include "platform/Folder.h"
 
 #include <windows.h>
+#include <winternl.h>
 #include <io.h>
 
 #include <fcntl.h>
+
+#include <optional>
 
 #include "Handles.h"
 #include "Win32Error.h"
@@ -69,9 +74,25 @@ std::wstring below(const std::wstring& base, const std::string& diskName) {
 // the Windows name is their code page 1250 form.
 std::string windowsNameKey(std::string_view diskName) { return lowerCase(fromUtf8(diskName)); }
 
-struct Folder::TargetNames {};
+// What a Windows folder keeps beside its handle: the path its entries are reached below.
+struct Folder::TargetNames {
+    std::wstring path;
+    // The folder's volume serial, asked for on the first file opened with its identity: a
+    // file lies on the volume of its folder, and asking for the serial is a round trip to the
+    // system's mount manager, the dearest call of a file's open.
+    std::optional<DWORD> volume;
+};
 
-Folder::Folder(int fd) : fd_(fd) {}
+namespace {
+// Empty for a folder whose path the system did not give (or one moved from).
+template <class Names>
+const std::wstring& basePath(const std::unique_ptr<Names>& names) {
+    static const std::wstring none;
+    return names ? names->path : none;
+}
+} // namespace
+
+Folder::Folder(int fd) : fd_(fd), names_(std::make_unique<TargetNames>(TargetNames{pathOf(fd)})) {}
 
 Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), names_(std::move(other.names_)) { other.fd_ = -1; }
 
@@ -121,9 +142,9 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
 
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool /*withSizes: the find data always carry them*/) const {
     entries.clear();
-    std::wstring base = pathOf(fd_);
+    const std::wstring& base = basePath(names_);
     if (base.empty())
-        return win32::lastError();
+        return std::error_code(ERROR_PATH_NOT_FOUND, std::system_category());
     WIN32_FIND_DATAW data;
     HANDLE find = ::FindFirstFileW((base + L"\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
@@ -160,14 +181,14 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool /*withSizes
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
-    Result<int> fd = openFolderHandle(below(pathOf(fd_), diskName));
+    Result<int> fd = openFolderHandle(below(basePath(names_), diskName));
     if (!fd)
         return fd.error();
     return Folder(*fd);
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
-    HANDLE handle = ::CreateFileW(below(pathOf(fd_), diskName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    HANDLE handle = ::CreateFileW(below(basePath(names_), diskName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     Result<int> fd = descriptorOf(handle, _O_RDONLY | _O_BINARY);
     if (!fd)
@@ -176,12 +197,28 @@ Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identit
     // Only a file on a disk: no device, no pipe.
     if (::GetFileType(handle) != FILE_TYPE_DISK)
         return refused();
-    if (identity)
-        *identity = identityOf(handle);
+    if (identity) {
+        // The same identity identityOf gives (volume serial, file index), the serial taken
+        // from the folder: the index alone is a plain query of the open file.
+        FILE_INTERNAL_INFORMATION index{};
+        IO_STATUS_BLOCK status{};
+        if (names_ && ::NtQueryInformationFile(handle, &status, &index, sizeof index, FileInternalInformation) >= 0) {
+            if (!names_->volume) {
+                BY_HANDLE_FILE_INFORMATION info{};
+                if (::GetFileInformationByHandle(handleOf(fd_), &info))
+                    names_->volume = info.dwVolumeSerialNumber;
+            }
+            *identity = names_->volume ? FileIdentity{uint64_t(*names_->volume) + 1, uint64_t(index.IndexNumber.QuadPart)}
+                                       : identityOf(handle);
+        } else {
+            *identity = identityOf(handle);
+        }
+    }
     return file;
 }
 
-void Folder::readTargetNames() { names_ = std::make_unique<TargetNames>(); }
+// Nothing to read: the system itself meets names without regard to letter case.
+void Folder::readTargetNames() {}
 
 // The system meets names without regard to letter case itself: the entry found is the one
 // a create would meet.
@@ -189,7 +226,7 @@ std::string Folder::targetName(const std::string& diskName) {
     if (diskName.find_first_of("*?") != std::string::npos)
         return diskName;
     WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW(below(pathOf(fd_), diskName).c_str(), &data);
+    HANDLE find = ::FindFirstFileW(below(basePath(names_), diskName).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return diskName;
     ::FindClose(find);
@@ -197,9 +234,14 @@ std::string Folder::targetName(const std::string& diskName) {
 }
 
 Result<Folder> Folder::makeFolder(const std::string& diskName) {
-    const std::wstring path = below(pathOf(fd_), targetName(diskName));
-    if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        return win32::lastError();
+    // A folder that is made at once had no entry of its name in any letter case, so the
+    // name asked for is the name it gets; only one already there needs its name looked up.
+    std::wstring path = below(basePath(names_), diskName);
+    if (!::CreateDirectoryW(path.c_str(), nullptr)) {
+        path = below(basePath(names_), targetName(diskName));
+        if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return win32::lastError();
+    }
     Result<int> fd = openFolderHandle(path);
     if (!fd)
         return fd.error();
@@ -207,7 +249,17 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
 }
 
 Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
-    const std::wstring path = below(pathOf(fd_), targetName(diskName));
+    // The usual case, a file that is not there yet in any letter case, is one request: a
+    // create that never opens what is there. Only when it fails is the entry looked at.
+    HANDLE created = ::CreateFileW(below(basePath(names_), diskName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created != INVALID_HANDLE_VALUE) {
+        Result<int> fd = descriptorOf(created, _O_RDWR | _O_BINARY);
+        if (!fd)
+            return fd.error();
+        return File(*fd);
+    }
+    const std::wstring path = below(basePath(names_), targetName(diskName));
     const DWORD existing = ::GetFileAttributesW(path.c_str());
     if (existing == INVALID_FILE_ATTRIBUTES) {
         HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -238,7 +290,7 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
 FileIdentity Folder::identity() const { return identityOf(handleOf(fd_)); }
 
 bool Folder::isWithin(const FileIdentity& ancestor) const {
-    std::wstring path = pathOf(fd_);
+    std::wstring path = basePath(names_);
     while (!path.empty()) {
         Result<int> fd = openFolderHandle(path.size() == 2 && path[1] == L':' ? path + L"\\" : path);
         if (fd) {

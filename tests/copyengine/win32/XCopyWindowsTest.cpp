@@ -100,6 +100,54 @@ TEST_F(XCopyWindows, ProtectedTargetRaisesCreateError) {
     }
 }
 
+// What the target already holds under the same names in another letter case is met, not
+// doubled: the folder is entered, the file is replaced and keeps the spelling it has, and a
+// folder where a file should go stops the copy with the create error.
+TEST_F(XCopyWindows, TargetNamesInAnotherCaseAreReplacedInPlace) {
+    WinTempFolder::writeFile(src + "data\\readme.txt", pattern(300));
+    WinTempFolder::writeFile(src + "data\\new.txt", "new");
+    WinTempFolder::writeFile(dst + "\\DATA\\Readme.TXT", "old");
+    TXCopy copy(XCopyVariant::Viewer);
+    copy.ScanSource(src);
+    copy.CopyTree(src, dst);
+    EXPECT_TRUE(messages.empty());
+
+    auto namesIn = [](const std::string& path) {
+        std::vector<platform::DirEntry> entries;
+        EXPECT_FALSE(platform::listFolder(path, 0x3f, false, entries));
+        std::vector<std::string> names;
+        for (const auto& entry : entries)
+            names.push_back(entry.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(namesIn(dst), (std::vector<std::string>{".", "..", "DATA"}));
+    EXPECT_EQ(namesIn(dst + "\\DATA"), (std::vector<std::string>{".", "..", "Readme.TXT", "new.txt"}));
+    EXPECT_EQ(WinTempFolder::readFile(dst + "\\DATA\\Readme.TXT"), pattern(300));
+
+    WinTempFolder::writeFile(src + "data\\sub", "a file");
+    WinTempFolder::writeFile(dst + "\\DATA\\SUB\\inner.txt", "kept");
+    TXCopy again(XCopyVariant::Viewer);
+    again.ScanSource(src);
+    EXPECT_THROW(again.CopyTree(src, dst), EFCreateError);
+    EXPECT_EQ(WinTempFolder::readFile(dst + "\\DATA\\SUB\\inner.txt"), "kept");
+}
+
+// A file copied onto itself (its folder named in another letter case) is refused, never
+// emptied; a file of the same name elsewhere is replaced.
+TEST_F(XCopyWindows, FileCopiedOntoItselfStaysWhole) {
+    WinTempFolder::writeFile(src + "classes.zip", pattern(9000));
+    WinTempFolder::writeFile(folder.path() + "other\\classes.zip", "old");
+    TXCopy copy(XCopyVariant::Setup);
+    copy.ScanSource(src + "classes.zip");
+    EXPECT_THROW(copy.CopyTree(src + "classes.zip", folder.path() + "SRC"), EFCreateError);
+    EXPECT_EQ(WinTempFolder::readFile(src + "classes.zip"), pattern(9000));
+    TXCopy other(XCopyVariant::Setup);
+    other.ScanSource(src + "classes.zip");
+    other.CopyTree(src + "classes.zip", folder.path() + "other");
+    EXPECT_EQ(WinTempFolder::readFile(folder.path() + "other\\classes.zip"), pattern(9000));
+}
+
 TEST_F(XCopyWindows, MissingSourceIsReportedAndCreatesNothing) {
     TXCopy copy(XCopyVariant::Viewer);
     EXPECT_EQ(copy.ScanSource(folder.path() + "missing\\"), 0);
