@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "RunTool.h"
 #include "Timing.h"
 #include "Trees.h"
 #include "ViewerRun.h"
@@ -65,26 +66,8 @@ std::string childPath() {
     return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "copy_child").string();
 }
 
-// Runs a program with its argument vector, no shell, its output thrown away. False when it
-// cannot be started or does not end with status 0.
-bool runTool(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = 0;
-    bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-              waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return ok;
-}
-
 void mustRun(const std::vector<std::string>& args) {
-    if (!runTool(args))
+    if (!bench::runTool(args).ok)
         throw std::runtime_error(args[0] + " " + args[1] + " failed");
 }
 
@@ -188,7 +171,7 @@ bool ratio(const Timings& t, const std::string& what, const std::string& a, cons
 long countSystemCalls(const fs::path& output, std::vector<std::string> command) {
     std::vector<std::string> args{"strace", "-f", "-c", "-o", output.string(), "--"};
     args.insert(args.end(), command.begin(), command.end());
-    if (!runTool(args))
+    if (!bench::runTool(args).ok)
         return -1;
     std::ifstream in(output);
     std::string line;

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "RunTool.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -105,32 +107,14 @@ void removeChain(const fs::path& base) {
     fs::remove(base, ec);
 }
 
-struct Run {
-    double wall = 0;
-    double peakKiB = 0;  // the process's peak resident memory
-};
+using Run = bench::ToolRun;
 
-// Runs a program with its argument vector, no shell, its output and errors thrown away.
+// Runs a program quietly; a failure ends the benchmark.
 Run runTool(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = 0;
-    rusage usage{};
-    auto start = std::chrono::steady_clock::now();
-    bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-              ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!ok)
+    Run run = bench::runTool(args, true);
+    if (!run.ok)
         throw std::runtime_error(args[0] + " " + args[1] + " failed");
-    return {wall, static_cast<double>(usage.ru_maxrss)};
+    return run;
 }
 
 std::string childPath() {
