@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests under Wine: the GoogleTest programs of the OS layer, the copy
-# component and the setup, then the end-to-end tests of tests/wine/. One fresh Wine prefix
+# component, the form layer, the pictures, the viewer and the setup, then the end-to-end tests
+# of tests/wine/. One fresh Wine prefix
 # per run, no display. Wine runs as an ordinary user who owns the prefix (as root it would
 # write read-only files, and the tests of read-only files would prove nothing); run as root,
 # the script makes the user "orvana-wine" when it is missing.
@@ -52,7 +53,7 @@ failures=0
 "$run" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 # The driver is chosen when Wine's processes start: the server ends first.
 timeout 60 "$run" wineserver -w || "$run" wineserver -k
-suites=(platform copyengine setup)
+suites=(platform copyengine ui assets viewer setup)
 ((${#only[@]} == 0)) || suites=()
 for suite in "${suites[@]}"; do
   exe=$build/tests/test_$suite.exe
