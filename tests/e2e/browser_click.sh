@@ -19,14 +19,14 @@ if [[ ${1:-} != --as-user ]]; then
   for tool in Xvfb xdotool openbox dbus-launch firefox-esr chromium import compare xdg-open; do
     command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
   done
-  for program in setup/orvset viewer/orvana platform/orvcd; do
+  for program in setup/orvset viewer/orvana orvcd/orvcd; do
     [[ -x $build/$program ]] || fail "$build/$program not built"
   done
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   chmod 755 "$work"
   bash "$source/scripts/make-sample-cd.sh" "$work/cd" "$build" >/dev/null 2>&1
-  install -m 755 "$build/platform/orvcd" "$work/orvcd"
+  install -m 755 "$build/orvcd/orvcd" "$work/orvcd"
   cp "$source/scripts/xvfb.sh" "$0" "$work/"
   if (($(id -u) == 0)); then
     # The browsers refuse root, or run it without their sandbox: the user is an ordinary one.

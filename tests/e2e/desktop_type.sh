@@ -11,7 +11,7 @@ source=$(cd "$2" && pwd)
 for tool in xdg-mime xdg-open update-mime-database desktop-file-validate Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
-for program in setup/orvset viewer/orvana platform/orvcd; do
+for program in setup/orvset viewer/orvana orvcd/orvcd; do
   [ -x "$build/$program" ] || { echo "FAIL: $build/$program not built"; exit 1; }
 done
 
@@ -47,7 +47,7 @@ new_case() {
   printf '#!/bin/sh\n{ pwd -P; printf "%%s\\n" "$@"; } >"$(dirname "$0")/../ran"\n' >"$cd_root/zapis/zapis.sh"
   chmod +x "$cd_root/zapis/zapis.sh"
   printf '[install]\r\nsrc=zapis\r\nalone=1\r\n3r=zapis.sh\r\n95r=zapis.sh\r\nparam=-ihned\r\n' >"$cd_root/items/zapis.kdx"
-  "$build/platform/orvcd" --no-setup "$cd_root" >/dev/null || fail "orvcd failed"
+  "$build/orvcd/orvcd" --no-setup "$cd_root" >/dev/null || fail "orvcd failed"
   # The start page opens with a stand-in, never a browser of the machine.
   printf '#!/bin/sh\nexit 0\n' >"$dir/open.sh"
   chmod +x "$dir/open.sh"

@@ -6,7 +6,7 @@
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for program in viewer/orvana setup/orvset platform/orvcd; do
+for program in viewer/orvana setup/orvset orvcd/orvcd; do
   [ -x "$build/$program" ] || { echo "FAIL: $build/$program not built"; exit 1; }
 done
 work=$(mktemp -d)
@@ -23,7 +23,7 @@ libraries=$(ldd "$work/cd/data/orv32.exe") || fail "ldd failed"
 export HOME=$work/home ORVANA_PREFIX=$work/machine ORVANA_OPEN=$work/no-opener
 unset XDG_DATA_HOME XDG_CONFIG_HOME DISPLAY
 mkdir -p "$HOME"
-for program in "$work/cd/data/orv32.exe" "$work/cd/data/orvset" "$build/platform/orvcd"; do
+for program in "$work/cd/data/orv32.exe" "$work/cd/data/orvset" "$build/orvcd/orvcd"; do
   name=$(basename "$program")
   for option in --help --version; do
     out=$("$program" $option </dev/null 2>"$work/err")
