@@ -1,7 +1,9 @@
-# Writes OUTPUT, a C++ file holding every BMP of PICTURE_DIR as a byte array in assets::pictureTable.
-# Run as: cmake -DPICTURE_DIR=<folder> -DOUTPUT=<file.cpp> -P EmbedPictures.cmake
-file(GLOB pictures ${PICTURE_DIR}/*.bmp)
+# Writes OUTPUT, a C++ file holding the BMP files PICTURES (names in PICTURE_DIR, joined by
+# commas) as byte arrays in assets::pictureTable, sorted by name.
+# Run as: cmake -DPICTURE_DIR=<folder> -DPICTURES=<a.bmp,b.bmp> -DOUTPUT=<file.cpp> -P EmbedPictures.cmake
+string(REPLACE "," ";" pictures "${PICTURES}")
 list(SORT pictures)
+list(TRANSFORM pictures PREPEND ${PICTURE_DIR}/)
 
 # Sixteen bytes to a line keeps the generated file readable for the compiler and for a person.
 string(REPEAT "0x[0-9a-f][0-9a-f], " 16 sixteen)
