@@ -72,14 +72,16 @@ std::optional<WindowHandle> findWindow(std::string_view className, std::string_v
 // Queues a message for the window's next dispatch; false when the window is gone.
 bool postMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
-// How long a sent message waits for its answer before it gives up.
-constexpr std::chrono::milliseconds defaultSendTimeout{10000};
+// How long a sent message waits for its answer before it gives up when the sender names no
+// timeout: 10 s. Tests shorten it to show in milliseconds what outlasting it does.
+std::chrono::milliseconds defaultSendTimeout();
+void setDefaultSendTimeout(std::chrono::milliseconds timeout);
 
 // Delivers a message and waits until the window procedure has returned; its result. 0 when
 // the window is gone, its process dies, or no answer comes within the timeout. A window of
 // the calling thread runs its procedure at once, as on Windows.
 intptr_t sendMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, intptr_t lParam,
-                     std::chrono::milliseconds timeout = defaultSendTimeout);
+                     std::chrono::milliseconds timeout = defaultSendTimeout());
 
 // Requests for the window's owner: keyboard focus, restore from the minimised state, bring to
 // the foreground. False when the window is gone.

@@ -2,6 +2,7 @@
 // normal start with the main window; and where the program finds its own folder.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 // The whole program: returns the exit status.
@@ -15,6 +16,11 @@ bool IsDescriptorPath(const std::string& path);
 // by default the folder of the running program.
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& windowsFolder);
+
+// How long a second start waits for the open window to take its item: 5 minutes. Set by
+// tests, which need not wait that long for a window that never takes it.
+std::chrono::milliseconds HandOffTimeout();
+void SetHandOffTimeout(std::chrono::milliseconds timeout);
 
 // The CD's INI file of proposed targets: "test\maincd.ini" in the program's folder when
 // that lies inside the CD location (Drive + ":" + Root of WIN.INI); otherwise, for a viewer

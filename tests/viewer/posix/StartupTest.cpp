@@ -55,6 +55,8 @@ protected:
         SetProgramFolder("E:\\data\\");
     }
     void TearDown() override {
+        SetHandOffTimeout(handOffTimeout_);
+        platform::setDefaultSendTimeout(sendTimeout_);
         SetProgramFolder("");
         platform::setMessageBoxHandler(previous_);
         ui::application().reset();
@@ -72,6 +74,8 @@ protected:
 
 private:
     platform::MessageBoxHandler previous_;
+    const std::chrono::milliseconds handOffTimeout_ = HandOffTimeout();
+    const std::chrono::milliseconds sendTimeout_ = platform::defaultSendTimeout();
 };
 
 } // namespace
@@ -194,6 +198,8 @@ TEST_F(Startup, RelativePathIsResolvedByTheSecondStart) {
 }
 
 TEST_F(Startup, ItemTheWindowDidNotTakeIsReportedAndEndsWithAFailure) {
+    // The start asks the window again until the hand-off's time is up: a second, not minutes.
+    SetHandOffTimeout(std::chrono::seconds(1));
     // A window that answers without taking the item, as one does for a path it cannot read whole.
     platform::WindowEndpoint window("TForm1", "Tavo Orvana", [](uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; });
     std::string path = "E:\\items\\demo.kdx";
@@ -205,6 +211,8 @@ TEST_F(Startup, ItemTheWindowDidNotTakeIsReportedAndEndsWithAFailure) {
 }
 
 TEST_F(Startup, WindowBusyLongerThanTheUsualSendTimeoutStillGetsItsItem) {
+    // The usual timeout shortened, so that outlasting it takes a moment, not ten seconds.
+    platform::setDefaultSendTimeout(std::chrono::milliseconds(100));
     uint32_t nextInstance = platform::registerWindowMessage("Next Instance");
     std::string arrived;
     std::atomic<bool> published{false};
@@ -219,7 +227,7 @@ TEST_F(Startup, WindowBusyLongerThanTheUsualSendTimeoutStillGetsItsItem) {
             return 1;
         });
         published = true;
-        std::this_thread::sleep_for(platform::defaultSendTimeout + std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(platform::defaultSendTimeout() + std::chrono::milliseconds(500));
         for (int i = 0; i < 100 && arrived.empty(); ++i) {
             window.dispatch();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
