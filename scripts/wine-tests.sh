@@ -6,7 +6,8 @@
 # write read-only files, and the tests of read-only files would prove nothing); run as root,
 # the script makes the user "orvana-wine" when it is missing.
 # Usage: wine-tests.sh <Windows build dir> <source dir> [<script of tests/wine/> ...]
-#   Named scripts (e.g. locales.sh) run alone, without the test programs.
+#   Named scripts (e.g. locales.sh) run alone, without the test programs. A script that
+#   exits 77 could not run here (a tool missing): it is listed as skipped, not failed.
 set -uo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
@@ -47,6 +48,7 @@ start=$(now_ms)
 echo "Wine prefix ready in $(seconds_since "$start")"
 
 failures=0
+skipped=()
 # The tests of window messages need windows; without a display Wine makes them only with its
 # null graphics driver. The programs themselves run without it: a message box would wait
 # unseen for an answer, where without any driver it fails and the programs use the console.
@@ -69,7 +71,13 @@ for script in "$source"/tests/wine/*.sh; do
     continue
   fi
   echo "== $(basename "$script")"
-  WINE_RUN=$run WINE_WORK=$work bash "$script" "$build" "$source" || failures=$((failures + 1))
+  WINE_RUN=$run WINE_WORK=$work bash "$script" "$build" "$source"
+  case $? in
+    0) ;;
+    77) skipped+=("$(basename "$script")") ;;  # a script that cannot run here says so with 77
+    *) failures=$((failures + 1)) ;;
+  esac
 done
 echo "Wine tests done in $(seconds_since "$start")"
+((${#skipped[@]} == 0)) || echo "skipped: ${skipped[*]}"
 [ "$failures" -eq 0 ] || { echo "$failures Wine test program(s) failed"; exit 1; }

@@ -6,7 +6,7 @@ set -euo pipefail
 build=$1
 orvset=$build/setup/orvset
 for tool in Xvfb xdotool; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 [ -x "$orvset" ] || { echo "$orvset not built"; exit 1; }
 

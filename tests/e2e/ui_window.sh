@@ -8,7 +8,7 @@ build=$1
 demo=$build/ui/demo/ui_demo
 [ -x "$demo" ] || demo=$(find "$build" -name ui_demo -type f -perm -u+x | head -n1)
 for tool in Xvfb xdotool xwd import convert; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 [ -n "$demo" ] || { echo "ui_demo not built"; exit 1; }
 

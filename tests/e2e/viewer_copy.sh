@@ -8,7 +8,7 @@ build=$1
 source=$2
 orvana=$build/viewer/orvana
 for tool in Xvfb xdotool import convert; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 [ -x "$orvana" ] || { echo "$orvana not built"; exit 1; }
 

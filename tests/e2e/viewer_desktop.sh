@@ -10,7 +10,7 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 for tool in Xvfb xdotool xprop xrdb import convert compare; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 work=$(mktemp -d)
 xvfb=""

@@ -15,7 +15,7 @@ work=${WINE_WORK:?run through scripts/wine-tests.sh}
 orvana=$build/viewer/orvana.exe
 orvset=$build/setup/orvset.exe
 for tool in Xvfb xdotool; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 [ -f "$orvana" ] && [ -f "$orvset" ] || { echo "FAIL: the programs are not built"; exit 1; }
 

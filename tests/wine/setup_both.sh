@@ -12,7 +12,7 @@ source=$2
 run=${WINE_RUN:?run through scripts/wine-tests.sh}
 work=${WINE_WORK:?run through scripts/wine-tests.sh}
 linux=${LINUX_BUILD:-$source/build}/setup/orvset
-[ -x "$linux" ] || { echo "skipped: $linux not built"; exit 0; }
+[ -x "$linux" ] || { echo "skipped: $linux not built"; exit 77; }
 [ -f "$build/setup/orvset.exe" ] || { echo "FAIL: $build/setup/orvset.exe not built"; exit 1; }
 
 failures=0

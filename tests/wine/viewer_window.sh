@@ -14,7 +14,7 @@ run=${WINE_RUN:?run through scripts/wine-tests.sh}
 work=${WINE_WORK:?run through scripts/wine-tests.sh}
 orvana=$build/viewer/orvana.exe
 for tool in Xvfb xdotool import convert compare; do
-  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+  command -v $tool >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 [ -f "$orvana" ] || { echo "FAIL: $orvana not built"; exit 1; }
 
