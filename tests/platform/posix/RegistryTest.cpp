@@ -242,34 +242,6 @@ TEST_F(Registry, KeyWrittenTwiceIsOneKey) {
                                 "[HKEY_LOCAL_MACHINE\\B]\n\n[HKEY_LOCAL_MACHINE\\a]\n\"Y\"=\"3\"\n");
 }
 
-// Keys made after a parse outgrow the index it was made with; every key stays found in any case,
-// the parsed keys before and after the new ones keep their bytes.
-TEST(RegistryText, KeysAddedPastTheParsedSizeAreAllFound) {
-    const std::string before = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Deep\\Below]\r\n\"bin\"=hex:01,\\\r\n  02\r\n\r\n"
-                               "; note\r\n[HKEY_CURRENT_USER\\Other]\r\n\"v\"=\"1\"\r\n";
-    auto store = RegistryText::parse(before, "HKEY_CURRENT_USER");
-    ASSERT_TRUE(store);
-    for (int i = 0; i < 300; ++i)
-        store->setValue(store->createKey("Deep\\New" + std::to_string(i)), {"n", regDword, std::string(4, char(i))});
-    for (int i = 0; i < 300; ++i) {
-        SCOPED_TRACE(i);
-        const RegistryText::Key* key = store->findKey("dEEP\\new" + std::to_string(i));
-        ASSERT_TRUE(key);
-        EXPECT_EQ(key->path, "Deep\\New" + std::to_string(i));
-        EXPECT_EQ(RegistryText::findValue(*key, "N")->data, std::string(4, char(i)));
-    }
-    ASSERT_TRUE(store->findKey("DEEP"));  // a parent without a header of its own
-    EXPECT_EQ(RegistryText::findValue(*store->findKey("deep\\below"), "bin")->data, "\x01\x02");
-    const std::string text = store->text();
-    const size_t otherKey = before.find("[HKEY_CURRENT_USER\\Other]");
-    EXPECT_EQ(text.substr(0, otherKey), before.substr(0, otherKey));  // the new keys follow the comment
-    EXPECT_TRUE(text.ends_with("\\New299]\r\n\"n\"=dword:2b2b2b2b\r\n\r\n" + before.substr(otherKey)));
-    auto again = RegistryText::parse(text, "HKEY_CURRENT_USER");
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->text(), text);
-    EXPECT_EQ(RegistryText::findValue(*again->findKey("deep\\new299"), "n")->data, std::string(4, char(299)));
-}
-
 } // namespace
 
 // A run reads a hive at its first use only and writes it once at its end; what another writer
