@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests under Wine: the GoogleTest programs of the OS layer, the copy
 # component, the form layer, the pictures, the viewer and the setup, then the end-to-end tests
-# of tests/wine/. One fresh Wine prefix
-# per run, no display. Wine runs as an ordinary user who owns the prefix (as root it would
-# write read-only files, and the tests of read-only files would prove nothing); run as root,
-# the script makes the user "orvana-wine" when it is missing.
+# of tests/wine/. One fresh Wine prefix per run, no display. Wine runs as an ordinary user who
+# owns the prefix (as root it would write read-only files, and the tests of read-only files
+# would prove nothing); run as root, the script makes the user "orvana-wine" when it is missing.
 # Usage: wine-tests.sh <Windows build dir> <source dir> [<script of tests/wine/> ...]
 #   Named scripts (e.g. locales.sh) run alone, without the test programs. A script that
 #   exits 77 could not run here (a tool missing): it is listed as skipped, not failed.
