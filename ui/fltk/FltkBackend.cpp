@@ -12,7 +12,6 @@
 #include <string_view>
 #include <utility>
 
-#include "ui/DirectoryListBox.h"
 #include "ui/fltk/FltkMessageBox.h"
 #include "ui/fltk/FltkWindow.h"
 
@@ -68,8 +67,8 @@ int dispatch(int event, Fl_Window* window) {
     int handled = 0;
     form->keyDown(virtualKey(), keyShift(), [&](int key) {
         // Enter in the folder list opens its entry, the same rule as without a window.
-        if (auto* list = dynamic_cast<DirectoryListBox*>(form->ActiveControl()); list && key == VK_RETURN)
-            return list->KeyDown(key);
+        if (Control* focused = form->ActiveControl(); focused->keepsKey(key))
+            return focused->KeyDown(key);
         handled = Fl::handle_(event, window);
         return handled != 0;
     });
