@@ -65,7 +65,7 @@ public:
     // A key while the control has the focus, after the form's key preview; true when the
     // control took it.
     virtual bool KeyDown(int /*key*/) { return false; }
-    // Keys the control handles itself even where a native widget shows it: the backend gives
+    // Keys the control handles itself even where a native widget shows it: the form gives
     // them to KeyDown instead of the widget, so that every backend behaves alike.
     virtual bool keepsKey(int /*key*/) const { return false; }
     // Keys that press the focused control before the form's key preview sees them.

@@ -271,7 +271,10 @@ bool Form::keyDown(int key, ShiftState shift, const std::function<bool(int)>& fo
             }
             key = previewed;
         }
-        if (active_ && !active_->TabStop && focusedTakes && focusedTakes(key)) {
+        // A key the control keeps for itself (Enter in the folder list) never reaches its
+        // native widget, so that every backend behaves alike.
+        if (active_ && !active_->TabStop &&
+            (active_->keepsKey(key) ? active_->KeyDown(key) : focusedTakes && focusedTakes(key))) {
             taken = true;
             return;
         }

@@ -65,10 +65,7 @@ int dispatch(int event, Fl_Window* window) {
     else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
         form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
     int handled = 0;
-    form->keyDown(virtualKey(), keyShift(), [&](int key) {
-        // Enter in the folder list opens its entry, the same rule as without a window.
-        if (Control* focused = form->ActiveControl(); focused->keepsKey(key))
-            return focused->KeyDown(key);
+    form->keyDown(virtualKey(), keyShift(), [&](int) {
         handled = Fl::handle_(event, window);
         return handled != 0;
     });

@@ -35,10 +35,7 @@ bool routeKey(const MSG& message) {
     else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
         form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
     bool delivered = false;
-    bool taken = form->keyDown(static_cast<int>(message.wParam), keyShift(), [&](int key) {
-        // Enter in the folder list opens its entry, the same rule as without a window.
-        if (Control* focused = form->ActiveControl(); focused->keepsKey(key))
-            return focused->KeyDown(key);
+    bool taken = form->keyDown(static_cast<int>(message.wParam), keyShift(), [&](int) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
         delivered = true;
