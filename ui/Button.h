@@ -10,7 +10,11 @@ public:
     using Control::Control;
     std::string Caption;  // code page 1250
 
-    ControlKind kind() const override { return ControlKind::Button; }
+    void paint(Painter& p) const override;
+    bool native() const override { return true; }
+    void addNative(NativeWidgets& widgets) override;
+    // A focused push button presses itself on Enter or space before the form sees the key.
+    bool pressedBy(int key) const override { return key == VK_RETURN || key == VK_SPACE; }
     bool focusable() const override { return true; }
     bool lookChanged() override;
 

@@ -19,16 +19,6 @@ void Control::SetBounds(int left, int top, int width, int height) {
     Height = height;
 }
 
-bool Control::windowed() const {
-    switch (kind()) {
-    case ControlKind::Image:
-    case ControlKind::Label:
-        return false;
-    default:
-        return true;
-    }
-}
-
 bool Control::usable() const { return Visible && Enabled && (!Available || Available()); }
 
 void Control::Click() {

@@ -1,5 +1,6 @@
-// Base of every control on a form: place, visibility, tag and the mouse hooks. Controls hold
-// state only; the backend paints them.
+// Base of every control on a form: place, visibility, tag and the mouse hooks. Each control
+// paints itself with the backend's painter and handles its own mouse and keys; a window
+// backend may show some kinds as native widgets instead.
 #pragma once
 
 #include <functional>
@@ -10,8 +11,8 @@
 namespace ui {
 
 class Form;
-
-enum class ControlKind { Image, Label, Panel, ProgressBar, Edit, Button, DirectoryListBox, DriveComboBox };
+class NativeWidgets;
+class Painter;
 
 class Control : public Object {
 public:
@@ -45,12 +46,32 @@ public:
     Rect BoundsRect() const { return bounds(Left, Top, Width, Height); }
     Form& owner() const { return owner_; }
 
-    virtual ControlKind kind() const = 0;
     // Windowed controls (panel, progress bar, edit, button, list boxes) lie above all images
     // and labels, as windows of their own did.
-    bool windowed() const;
+    virtual bool windowed() const { return true; }
     // Can take the keyboard focus.
     virtual bool focusable() const { return TabStop; }
+
+    // Draws the control at its place, in the form's units.
+    virtual void paint(Painter& p) const = 0;
+    // Shown as a native widget by a window backend that has native widgets (the headless
+    // backend paints it); addNative asks the backend for the widget of this control's kind.
+    virtual bool native() const { return false; }
+    virtual void addNative(NativeWidgets&) {}
+
+    // What the control does itself with a mouse button pressed on it, before its
+    // OnMouseDown hook runs (x, y relative to the control).
+    virtual void mouseDown(MouseButton, ShiftState, int /*x*/, int /*y*/) {}
+    // A key while the control has the focus, after the form's key preview; true when the
+    // control took it.
+    virtual bool KeyDown(int /*key*/) { return false; }
+    // Keys the control handles itself even where a native widget shows it: the form gives
+    // them to KeyDown instead of the widget, so that every backend behaves alike.
+    virtual bool keepsKey(int /*key*/) const { return false; }
+    // Keys that press the focused control before the form's key preview sees them.
+    virtual bool pressedBy(int /*key*/) const { return false; }
+    // The whole text of the control when it shows cut (UTF-8), for a hint; empty otherwise.
+    virtual std::string hint() const { return {}; }
 
     // Runs OnClick (what a left click, or Enter on a focused push button, does).
     virtual void Click();

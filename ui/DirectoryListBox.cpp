@@ -11,6 +11,8 @@
 #include "ui/Backend.h"
 #include "ui/DriveComboBox.h"
 #include "ui/Form.h"
+#include "ui/NativeWidgets.h"
+#include "ui/Painter.h"
 
 namespace ui {
 namespace {
@@ -112,6 +114,45 @@ bool DirectoryListBox::KeyDown(int key) {
         owner().peer()->controlChanged(*this);
     return true;
 }
+
+Rect DirectoryListBox::itemRect(int index) const {
+    return {Left + 2, Top + 2 + index * ItemHeight, Left + Width - 2, Top + 2 + (index + 1) * ItemHeight};
+}
+
+int DirectoryListBox::itemAt(int y) const { return (y - 2) / std::max(1, ItemHeight); }
+
+std::string DirectoryListBox::itemLine(const Item& item) const {
+    return std::string(size_t(item.level) * 3, ' ') + (item.open ? "[" : " ") + platform::toUtf8(item.text) +
+           (item.open ? "]" : "");
+}
+
+void DirectoryListBox::mouseDown(MouseButton button, ShiftState shift, int, int y) {
+    if (button != MouseButton::Left)
+        return;
+    int index = itemAt(y);
+    if (shift & ssDouble)
+        OpenItem(index);
+    else if (index >= 0 && index < int(items_.size()))
+        ItemIndex = index;
+}
+
+void DirectoryListBox::paint(Painter& p) const {
+    Rect r = BoundsRect();
+    p.sunkenBox(r, clWindow);
+    for (int i = 0; i < int(items_.size()); ++i) {
+        Rect line = itemRect(i);
+        if (line.Bottom > r.Bottom)
+            break;
+        bool selected = i == ItemIndex;
+        if (selected)
+            p.fillRect(line, clHighlight);
+        line.Left += 4 + items_[size_t(i)].level * 8;
+        p.drawText(line, platform::toUtf8(items_[size_t(i)].text), Alignment::LeftJustify, false,
+                   selected ? clWhite : clBlack);
+    }
+}
+
+void DirectoryListBox::addNative(NativeWidgets& widgets) { widgets.add(*this); }
 
 void DirectoryListBox::readItems() {
     items_.clear();

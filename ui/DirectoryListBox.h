@@ -41,12 +41,26 @@ public:
     // double-click does); the arrow keys, Home and End move the highlight. True when the key
     // was the list's. The real window's list widget moves its highlight itself, but Enter
     // comes here on every backend, so both behave alike.
-    bool KeyDown(int key);
+    bool KeyDown(int key) override;
+    bool keepsKey(int key) const override { return key == VK_RETURN; }
+    // A left click highlights the entry under it; a double-click opens it.
+    void mouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+
+    // The rows: ItemHeight pixels each, from 2 pixels inside the frame. itemRect is the row of
+    // entry `index` on the form; itemAt the entry at y (relative to the list), which may be
+    // no entry at all.
+    Rect itemRect(int index) const;
+    int itemAt(int y) const;
+    // The line a list widget shows for an entry (UTF-8): indented by its level, an open
+    // folder in brackets.
+    std::string itemLine(const Item& item) const;
 
     DriveComboBox* driveBox() const { return driveBox_; }
 
-    ControlKind kind() const override { return ControlKind::DirectoryListBox; }
     bool focusable() const override { return true; }
+    void paint(Painter& p) const override;
+    bool native() const override { return true; }
+    void addNative(NativeWidgets& widgets) override;
     bool lookChanged() override;
 
     // The per-drive "current folder" of this machine folder, which a drive change returns to

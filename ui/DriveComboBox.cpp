@@ -9,6 +9,8 @@
 #include "ui/Backend.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/Form.h"
+#include "ui/NativeWidgets.h"
+#include "ui/Painter.h"
 
 namespace ui {
 
@@ -45,6 +47,15 @@ void DriveComboBox::SetDirList(DirectoryListBox* list) {
         drive_ = platform::lowerChar(list->Directory()[0]);
     }
 }
+
+void DriveComboBox::paint(Painter& p) const {
+    Rect r = BoundsRect();
+    p.sunkenBox(r, clWindow);
+    p.drawText({r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom}, driveText(drive_), Alignment::LeftJustify, false,
+               clBlack);
+}
+
+void DriveComboBox::addNative(NativeWidgets& widgets) { widgets.add(*this); }
 
 bool DriveComboBox::lookChanged() {
     bool any = Control::lookChanged();

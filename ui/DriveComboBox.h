@@ -31,7 +31,9 @@ public:
     // Text shown for a drive, e.g. "c:".
     static std::string driveText(char letter);
 
-    ControlKind kind() const override { return ControlKind::DriveComboBox; }
+    void paint(Painter& p) const override;
+    bool native() const override { return true; }
+    void addNative(NativeWidgets& widgets) override;
     bool focusable() const override { return true; }
     bool lookChanged() override;
 

@@ -3,6 +3,9 @@
 
 #include "ui/Backend.h"
 #include "ui/Form.h"
+#include "ui/NativeWidgets.h"
+#include "ui/Painter.h"
+#include "platform/CodePage.h"
 
 namespace ui {
 
@@ -15,6 +18,15 @@ void Edit::SetText(std::string text) {
     if (OnChange)
         OnChange(this);
 }
+
+void Edit::paint(Painter& p) const {
+    Rect r = BoundsRect();
+    p.sunkenBox(r, clWindow);
+    p.drawText({r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom}, platform::toUtf8(text_), Alignment::LeftJustify,
+               false, clBlack);
+}
+
+void Edit::addNative(NativeWidgets& widgets) { widgets.add(*this); }
 
 bool Edit::lookChanged() {
     bool any = Control::lookChanged();

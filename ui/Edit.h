@@ -14,7 +14,9 @@ public:
     // Sets the text; OnChange runs when it differs from the old one (as typing does).
     void SetText(std::string text);
 
-    ControlKind kind() const override { return ControlKind::Edit; }
+    void paint(Painter& p) const override;
+    bool native() const override { return true; }
+    void addNative(NativeWidgets& widgets) override;
     bool focusable() const override { return true; }
     bool lookChanged() override;
 

@@ -3,11 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/CodePage.h"
 #include "ui/Application.h"
 #include "ui/Backend.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/Label.h"
 #include "ui/Painter.h"
 
 namespace ui {
@@ -139,12 +136,12 @@ std::vector<Control*> Form::tabStops() const {
 
 std::string Form::hintAt(int x, int y, Rect* area) const {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
-        if (auto* label = dynamic_cast<const Label*>(*it);
-            label && label->Visible && label->BoundsRect().contains(x, y) && label->cut()) {
-            if (area)
-                *area = label->BoundsRect();
-            return platform::toUtf8(label->Caption);
-        }
+        if (const Control* c = *it; c->Visible && c->BoundsRect().contains(x, y))
+            if (std::string hint = c->hint(); !hint.empty()) {
+                if (area)
+                    *area = c->BoundsRect();
+                return hint;
+            }
     return {};
 }
 
@@ -217,15 +214,7 @@ void Form::mouseDown(MouseButton button, ShiftState shift, int x, int y) {
         // A click does not move the keyboard's focus mark onto a picture button.
         if (target->focusable() && !target->TabStop)
             SetFocus(target);
-        if (auto* list = dynamic_cast<DirectoryListBox*>(target); list && button == MouseButton::Left) {
-            int index = (y - list->Top - 2) / std::max(1, list->ItemHeight);
-            application().guard([&] {
-                if (shift & ssDouble)
-                    list->OpenItem(index);
-                else if (index >= 0 && index < int(list->Items().size()))
-                    list->ItemIndex = index;
-            });
-        }
+        application().guard([&] { target->mouseDown(button, shift, x - target->Left, y - target->Top); });
         if (target->OnMouseDown)
             application().guard([&] { target->OnMouseDown(target, button, shift, x - target->Left, y - target->Top); });
     }
@@ -259,19 +248,14 @@ void Form::click(int x, int y, MouseButton button) {
 }
 
 bool Form::keyDown(int key, ShiftState shift) {
-    return keyDown(key, shift, [this](int k) {
-        // The headless stand-ins of the native widgets: the folder list's keys.
-        if (auto* list = dynamic_cast<DirectoryListBox*>(active_))
-            return list->KeyDown(k);
-        return false;
-    });
+    // Without native widgets the focused control takes its keys itself.
+    return keyDown(key, shift, [this](int k) { return active_->KeyDown(k); });
 }
 
 bool Form::keyDown(int key, ShiftState shift, const std::function<bool(int)>& focusedTakes) {
     bool taken = false;
     application().guard([&] {
-        // A focused push button presses itself on Enter or space before the form sees the key.
-        if (active_ && active_->kind() == ControlKind::Button && (key == VK_RETURN || key == VK_SPACE)) {
+        if (active_ && active_->pressedBy(key)) {
             active_->Click();
             taken = true;
             return;
@@ -287,7 +271,10 @@ bool Form::keyDown(int key, ShiftState shift, const std::function<bool(int)>& fo
             }
             key = previewed;
         }
-        if (active_ && !active_->TabStop && focusedTakes && focusedTakes(key)) {
+        // A key the control keeps for itself (Enter in the folder list) never reaches its
+        // native widget, so that every backend behaves alike.
+        if (active_ && !active_->TabStop &&
+            (active_->keepsKey(key) ? active_->KeyDown(key) : focusedTakes && focusedTakes(key))) {
             taken = true;
             return;
         }

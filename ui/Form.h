@@ -79,7 +79,8 @@ public:
     // A key pressed (Windows virtual key code): key preview, then the focused control, then
     // the form. Returns whether something took the key.
     bool keyDown(int key, ShiftState shift = 0);
-    // The same with a native widget in the focus: focusedTakes(key) offers it the key.
+    // The same with a native widget in the focus: focusedTakes(key) offers it the keys that
+    // the focused control does not keep for itself.
     bool keyDown(int key, ShiftState shift, const std::function<bool(int)>& focusedTakes);
     // The window's close box: the main form ends the program, any other form hides.
     void closeBox();

@@ -14,7 +14,8 @@ public:
     bool Transparent = false; // accepted; pictures are always drawn opaque
     bool Stretch = false;  // accepted; pictures are drawn at their own size
 
-    ControlKind kind() const override { return ControlKind::Image; }
+    bool windowed() const override { return false; }
+    void paint(Painter& p) const override;
     bool lookChanged() override;
     // Width and Height become the picture's size when AutoSize is on and there is a picture.
     void adjustSize() override;

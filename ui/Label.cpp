@@ -3,6 +3,7 @@
 
 #include "ui/Application.h"
 #include "ui/Backend.h"
+#include "ui/Painter.h"
 #include "platform/CodePage.h"
 
 namespace ui {
@@ -26,6 +27,15 @@ std::string Label::shownText() const {
 }
 
 bool Label::cut() const { return Ellipsis != ui::Ellipsis::Clip && shownText() != platform::toUtf8(Caption); }
+
+void Label::paint(Painter& p) const {
+    Rect r = BoundsRect();
+    if (!Transparent)
+        p.fillRect(r, Color);
+    p.drawText(r, shownText(), Alignment, Bold, FontColor);
+}
+
+std::string Label::hint() const { return cut() ? platform::toUtf8(Caption) : std::string(); }
 
 void Label::adjustSize() {
     if (!AutoSize || !application().initialized())

@@ -30,7 +30,9 @@ public:
     // Whether the caption shows cut, so that only a hint shows it whole.
     bool cut() const;
 
-    ControlKind kind() const override { return ControlKind::Label; }
+    bool windowed() const override { return false; }
+    void paint(Painter& p) const override;
+    std::string hint() const override;
     bool lookChanged() override;
     void adjustSize() override;
 

@@ -1,5 +1,5 @@
-// Drawing primitives a backend supplies, and the one routine that paints a form's controls
-// with them, so every backend shows the same picture.
+// Drawing primitives a backend supplies, and the one routine that paints a form with them
+// (each control painting itself), so every backend shows the same picture.
 #pragma once
 
 #include <functional>
@@ -19,13 +19,16 @@ public:
     virtual void drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) = 0;
     // Text (UTF-8) in the form font, vertically at the top of r, aligned horizontally.
     virtual void drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) = 0;
-    // Whether edit boxes, push buttons and list boxes are native widgets that draw themselves.
+    // Whether the controls that can be native widgets (Control::native) are shown as such,
+    // drawing themselves, so that the form leaves them out.
     virtual bool nativeWidgets() const = 0;
     // How many times larger than the form font drawText draws (the window's scale).
     int TextScale = 1;
 
     // A 3-D frame one pixel wide: light top-left and dark bottom-right when raised.
     void bevel(const Rect& r, bool raised);
+    // A box filled with `inside` in a sunken frame (an edit box, a list).
+    void sunkenBox(const Rect& r, Color inside);
 };
 
 // Draws through another painter at a whole-number scale: places and sizes multiplied,

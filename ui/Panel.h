@@ -11,7 +11,7 @@ public:
     std::string Caption;  // code page 1250
     ui::Color Color = clBtnFace;
 
-    ControlKind kind() const override { return ControlKind::Panel; }
+    void paint(Painter& p) const override;
     bool lookChanged() override;
 
 private:

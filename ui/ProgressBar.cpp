@@ -3,7 +3,15 @@
 
 #include <algorithm>
 
+#include "ui/Painter.h"
+
 namespace ui {
+
+void ProgressBar::paint(Painter& p) const {
+    Rect r = BoundsRect();
+    p.sunkenBox(r, clBtnFace);
+    p.fillRect(bounds(r.Left + 1, r.Top + 1, filledWidth(r.width() - 2), r.height() - 2), clHighlight);
+}
 
 bool ProgressBar::lookChanged() {
     bool any = Control::lookChanged();

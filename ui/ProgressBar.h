@@ -10,7 +10,7 @@ public:
     using Control::Control;
     int Min = 0, Max = 100, Position = 0;
 
-    ControlKind kind() const override { return ControlKind::ProgressBar; }
+    void paint(Painter& p) const override;
     bool lookChanged() override;
     // Filled width in pixels inside a frame of `inner` pixels, Position clamped to the range.
     int filledWidth(int inner) const;

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <utility>
 
-#include "ui/DirectoryListBox.h"
 #include "ui/fltk/FltkMessageBox.h"
 #include "ui/fltk/FltkWindow.h"
 
@@ -66,10 +65,7 @@ int dispatch(int event, Fl_Window* window) {
     else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
         form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
     int handled = 0;
-    form->keyDown(virtualKey(), keyShift(), [&](int key) {
-        // Enter in the folder list opens its entry, the same rule as without a window.
-        if (auto* list = dynamic_cast<DirectoryListBox*>(form->ActiveControl()); list && key == VK_RETURN)
-            return list->KeyDown(key);
+    form->keyDown(virtualKey(), keyShift(), [&](int) {
         handled = Fl::handle_(event, window);
         return handled != 0;
     });

@@ -1,12 +1,12 @@
-// A form's window in FLTK: paints the controls, hosts native widgets for edit boxes, push
-// buttons and list boxes, and feeds mouse and key events into the form.
+// A form's window in FLTK: the peer of a form, holding its FLTK window and the native widgets
+// of the controls that want them.
 #pragma once
 
-#include <map>
 #include <memory>
 
 #include "ui/Backend.h"
 #include "ui/Form.h"
+#include "ui/fltk/FltkNativeWidgets.h"
 
 class Fl_Widget;
 
@@ -34,12 +34,14 @@ public:
     Control* controlOf(Fl_Widget* w) const;
 
 private:
-    Fl_Widget* widgetFor(Control& c);
+    // The native widget of a control, made when first asked for; nullptr for a control the
+    // form paints.
+    FltkNative* nativeFor(Control& c);
     void syncAll();
     Form& form_;
     int scale_;  // the application's scale when the window was made
     std::unique_ptr<FormWindow> window_;
-    std::map<Control*, Fl_Widget*> widgets_;
+    FltkNativeWidgets::Made natives_;
 };
 
 } // namespace ui

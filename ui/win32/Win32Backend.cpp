@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "ui/Application.h"
-#include "ui/DirectoryListBox.h"
+#include "ui/win32/FormClass.h"
 #include "ui/win32/Win32Window.h"
+#include "platform/win32/Wide.h"
 
 namespace ui {
 namespace {
@@ -34,10 +35,7 @@ bool routeKey(const MSG& message) {
     else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
         form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
     bool delivered = false;
-    bool taken = form->keyDown(static_cast<int>(message.wParam), keyShift(), [&](int key) {
-        // Enter in the folder list opens its entry, the same rule as without a window.
-        if (auto* list = dynamic_cast<DirectoryListBox*>(form->ActiveControl()); list && key == VK_RETURN)
-            return list->KeyDown(key);
+    bool taken = form->keyDown(static_cast<int>(message.wParam), keyShift(), [&](int) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
         delivered = true;
@@ -106,7 +104,7 @@ void Win32Backend::unwatchEvents(platform::EventSource source) { sources_.erase(
 Size Win32Backend::textSize(std::string_view utf8, bool bold) const {
     // Measured in the font the windows draw with, then given in the forms' units.
     const int k = std::max(1, application().Scale);
-    std::wstring text = wideOf(utf8);
+    std::wstring text = platform::win32::wideOfUtf8(utf8);
     HDC dc = ::GetDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, formFont(bold, k));
     RECT rc{0, 0, 0, 0};

@@ -106,3 +106,27 @@ TEST(DirectoryListBox, DoubleClickOpensAndEnterOpensTheHighlightedEntry) {
     t.form->mouseDown(MouseButton::Left, ssDouble, 20, t.list->Top + 2 + 4);
     EXPECT_EQ(t.list->Directory(), "D:\\");
 }
+
+TEST(DirectoryListBox, RowsArePaintedWhereClicksFindThem) {
+    DriveDialog t;
+    t.list->SetDirectory("D:\\");
+    for (int i = 0; i < int(t.list->Items().size()); ++i) {
+        SCOPED_TRACE(i);
+        Rect row = t.list->itemRect(i);
+        t.form->click(row.Left + 1, row.Bottom - 1);
+        EXPECT_EQ(t.list->ItemIndex, i);
+        EXPECT_EQ(t.form->pixel(row.Left, row.Top), clHighlight);
+        EXPECT_EQ(t.form->pixel(row.Right - 1, row.Bottom - 1), clHighlight);
+    }
+}
+
+TEST(DirectoryListBox, LinesShowTheLevelAndOpenFoldersInBrackets) {
+    DriveDialog t;
+    t.list->SetDirectory("D:\\Games");
+    const std::vector<std::string> lines = {"[D:\\]", "   [Games]", "       Old"};
+    ASSERT_EQ(t.list->Items().size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.list->itemLine(t.list->Items()[i]), lines[i]);
+    }
+}

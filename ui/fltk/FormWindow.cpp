@@ -1,0 +1,110 @@
+// The FLTK window of a form: drawing only what asked to be drawn, mouse events to the form,
+// and the hint of a text shown cut.
+#include "ui/fltk/FormWindow.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
+#include <FL/fl_draw.H>
+
+#include <utility>
+
+#include "ui/fltk/FltkPainter.h"
+
+namespace ui {
+namespace {
+
+ShiftState shiftState() {
+    int s = Fl::event_state();
+    return (s & FL_SHIFT ? ssShift : 0) | (s & FL_ALT ? ssAlt : 0) | (s & FL_CTRL ? ssCtrl : 0) |
+           (s & FL_BUTTON1 ? ssLeft : 0) | (s & FL_BUTTON3 ? ssRight : 0) | (s & FL_BUTTON2 ? ssMiddle : 0);
+}
+
+MouseButton mouseButton() {
+    switch (Fl::event_button()) {
+    case FL_RIGHT_MOUSE: return MouseButton::Right;
+    case FL_MIDDLE_MOUSE: return MouseButton::Middle;
+    default: return MouseButton::Left;
+    }
+}
+
+} // namespace
+
+FormWindow::FormWindow(Form& form, int scale)
+    : Fl_Window(form.ClientWidth * scale, form.ClientHeight * scale), form_(form), scale_(scale) {}
+
+int FormWindow::eventX() const { return Fl::event_x() / scale_; }
+int FormWindow::eventY() const { return Fl::event_y() / scale_; }
+
+void FormWindow::draw() {
+    // Only native widgets asked to be drawn again (a focus change, a caret): painting
+    // the form here would cover every other widget, which would not be drawn back.
+    if (!(damage() & ~FL_DAMAGE_CHILD)) {
+        draw_children();
+        return;
+    }
+    int x, y, w, h;
+    fl_clip_box(0, 0, this->w(), this->h(), x, y, w, h);
+    FltkPainter target;
+    ScaledPainter painter(target, scale_);
+    // The form's units that cover the region, a partly covered one whole.
+    paintForm(painter, form_, {x / scale_, y / scale_, (x + w + scale_ - 1) / scale_, (y + h + scale_ - 1) / scale_});
+    draw_children();
+}
+
+int FormWindow::handle(int e) {
+    switch (e) {
+    case FL_PUSH:
+    case FL_MOVE:
+    case FL_ENTER:
+        if (nativeChildAtPointer())
+            return Fl_Window::handle(e);
+        if (e == FL_PUSH) {
+            ShiftState shift = shiftState() | (Fl::event_clicks() ? ssDouble : 0);
+            form_.mouseDown(mouseButton(), shift, eventX(), eventY());
+        } else {
+            Fl::belowmouse(this);
+            form_.mouseMove(shiftState(), eventX(), eventY());
+            showHint(eventX(), eventY());
+        }
+        return 1;
+    case FL_DRAG:
+        form_.mouseMove(shiftState(), eventX(), eventY());
+        return 1;
+    case FL_RELEASE:
+        form_.mouseUp(mouseButton(), shiftState(), eventX(), eventY());
+        return 1;
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+        Fl_Window::handle(e);
+        return 1;  // a form without native widgets still takes the keyboard
+    default:
+        return Fl_Window::handle(e);
+    }
+}
+
+// A text shown cut comes whole in a tooltip while the pointer rests on it.
+void FormWindow::showHint(int x, int y) {
+    Rect area;
+    std::string hint = form_.hintAt(x, y, &area);
+    if (hint == hint_)
+        return;
+    hint_ = std::move(hint);
+    if (hint_.empty())
+        Fl_Tooltip::enter_area(this, 0, 0, 0, 0, nullptr);
+    else {
+        Fl_Tooltip::size(12 * scale_);
+        Fl_Tooltip::enter_area(this, area.Left * scale_, area.Top * scale_, area.width() * scale_,
+                               area.height() * scale_, hint_.c_str());
+    }
+}
+
+bool FormWindow::nativeChildAtPointer() {
+    for (int i = 0; i < children(); ++i) {
+        Fl_Widget* c = child(i);
+        if (c->visible() && Fl::event_inside(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace ui

@@ -1,0 +1,32 @@
+// The FLTK window of a form: paints the form's state and feeds the mouse into it; native
+// widgets are its children.
+#pragma once
+
+#include <FL/Fl_Window.H>
+
+#include <string>
+
+#include "ui/Form.h"
+
+namespace ui {
+
+class FormWindow : public Fl_Window {
+public:
+    FormWindow(Form& form, int scale);
+    Form& form() { return form_; }
+    void draw() override;
+    int handle(int e) override;
+
+private:
+    void showHint(int x, int y);
+    bool nativeChildAtPointer();
+    // The pointer in the form's units.
+    int eventX() const;
+    int eventY() const;
+
+    Form& form_;
+    int scale_;
+    std::string hint_;
+};
+
+} // namespace ui
