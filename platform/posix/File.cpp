@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/posix/InjectedFault.h"
 #include "platform/posix/MachineFolder.h"
 #include "platform/posix/FilesInternal.h"
 #include "platform/posix/FolderNames.h"
@@ -47,6 +48,7 @@ int posix::openRegularAt(int dirFd, const char* path, struct stat& st) {
 }
 
 Result<File> File::openRead(std::string_view winPath) {
+    if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -58,6 +60,7 @@ Result<File> File::openRead(std::string_view winPath) {
 }
 
 Result<File> File::create(std::string_view winPath) {
+    if (auto fault = faults::injected(faults::Operation::Create, winPath)) return fault;
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -103,6 +106,7 @@ File& File::operator=(File&& other) noexcept {
 File::~File() { (void)close(); }
 
 int64_t File::read(void* buffer, size_t count) {
+    if (posix::injectedFault(faults::Operation::Read)) return -1;
     for (;;) {
         ssize_t n = ::read(fd_, buffer, count);
         if (n >= 0) {
@@ -115,6 +119,7 @@ int64_t File::read(void* buffer, size_t count) {
 }
 
 int64_t File::write(const void* buffer, size_t count) {
+    if (posix::injectedFault(faults::Operation::Write)) return -1;
     const char* bytes = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count) {
@@ -151,6 +156,7 @@ Result<FileIdentity> File::identity() const {
 }
 
 BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
+    if (faults::active()) return copyThroughBuffer(source, buffer, 0);
     const size_t count = buffer.size();
     size_t done = 0;
     // The end the open found is the end: a small file takes one call, not a second one

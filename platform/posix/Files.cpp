@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/Faults.h"
 #include "platform/posix/MachineFolder.h"
 #include "platform/posix/FilesInternal.h"
 #include "platform/posix/FolderNames.h"
@@ -154,6 +155,7 @@ std::optional<uint64_t> fileSize(std::string_view winPath) {
 }
 
 std::error_code createDirectory(std::string_view winPath) {
+    if (auto fault = faults::injected(faults::Operation::Create, winPath)) return fault;
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return noSuchPath();
@@ -223,6 +225,7 @@ std::error_code removeDirectory(std::string_view winPath) {
 
 std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
                            std::vector<DirEntry>& entries) {
+    if (auto fault = faults::injected(faults::Operation::List, folderWinPath)) return fault;
     entries.clear();
     std::optional<std::string> folder = toLinuxPath(folderWinPath);
     if (!folder)

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/CodePage.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/posix/FilesInternal.h"
@@ -130,6 +131,7 @@ Folder::~Folder() {
 }
 
 Result<Folder> Folder::open(std::string_view winPath) {
+    if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -146,6 +148,7 @@ std::string Folder::copyName(std::string_view windowsName, const std::string& di
 }
 
 Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskName) {
+    if (auto fault = faults::injected(faults::Operation::Open)) return fault;
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -161,6 +164,7 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
 }
 
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
+    if (auto fault = faults::injected(faults::Operation::List)) return fault;
     entries.clear();
     Listing dir = openListing(fd_);
     if (!dir)
@@ -218,6 +222,7 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) 
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
+    if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
     int fd = openDirectoryAt(fd_, diskName.c_str());
     if (fd < 0)
         return lastError();
@@ -225,6 +230,7 @@ Result<Folder> Folder::openFolder(const std::string& diskName) const {
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
+    if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
     // The entry may have been replaced by a pipe or device since it was listed.
     struct stat st;
     int fd = posix::openRegularAt(fd_, diskName.c_str(), st);
@@ -255,6 +261,7 @@ std::string Folder::targetName(const std::string& diskName) {
 }
 
 Result<Folder> Folder::makeFolder(const std::string& diskName) {
+    if (auto fault = faults::injected(faults::Operation::Create, diskName)) return fault;
     if (!names_)
         readTargetNames();
     std::string key = targetKey(diskName);
@@ -281,6 +288,7 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
 }
 
 Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
+    if (auto fault = faults::injected(faults::Operation::Create, diskName)) return fault;
     if (!names_)
         readTargetNames();
     const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;

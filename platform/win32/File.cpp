@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Handles.h"
+#include "InjectedFault.h"
 #include "Win32Error.h"
 #include "Wide.h"
 
@@ -18,6 +19,7 @@ using win32::descriptorOf;
 using win32::handleOf;
 
 Result<File> File::openRead(std::string_view winPath) {
+    if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
     HANDLE handle = ::CreateFileW(win32::wide(winPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     Result<int> fd = descriptorOf(handle, _O_RDONLY | _O_BINARY);
@@ -27,6 +29,7 @@ Result<File> File::openRead(std::string_view winPath) {
 }
 
 Result<File> File::create(std::string_view winPath) {
+    if (auto fault = faults::injected(faults::Operation::Create, winPath)) return fault;
     // Windows' CREATE_ALWAYS refuses to replace a read-only, hidden or system file; asked
     // first, so that every implementation of the API refuses it alike.
     const DWORD existing = ::GetFileAttributesW(win32::wide(winPath).c_str());
@@ -59,6 +62,7 @@ File& File::operator=(File&& other) noexcept {
 File::~File() { (void)close(); }
 
 int64_t File::read(void* buffer, size_t count) {
+    if (win32::injectedFault(faults::Operation::Read)) return -1;
     DWORD done = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(count, 0x40000000));
     if (!::ReadFile(handleOf(fd_), buffer, chunk, &done, nullptr))
@@ -67,6 +71,7 @@ int64_t File::read(void* buffer, size_t count) {
 }
 
 int64_t File::write(const void* buffer, size_t count) {
+    if (win32::injectedFault(faults::Operation::Write)) return -1;
     const char* bytes = static_cast<const char*>(buffer);
     size_t total = 0;
     while (total < count) {

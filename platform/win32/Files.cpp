@@ -5,6 +5,7 @@
 
 #include "Win32Error.h"
 #include "Wide.h"
+#include "platform/Faults.h"
 #include "platform/WinPath.h"
 
 namespace platform {
@@ -42,6 +43,7 @@ std::optional<uint64_t> fileSize(std::string_view winPath) {
 }
 
 std::error_code createDirectory(std::string_view winPath) {
+    if (auto fault = faults::injected(faults::Operation::Create, winPath)) return fault;
     if (!::CreateDirectoryW(wide(winPath).c_str(), nullptr))
         return win32::lastError();
     return {};
@@ -74,6 +76,7 @@ std::error_code removeDirectory(std::string_view winPath) {
 
 std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
                            std::vector<DirEntry>& entries) {
+    if (auto fault = faults::injected(faults::Operation::List, folderWinPath)) return fault;
     entries.clear();
     const std::string pattern = winpath::includeTrailingBackslash(folderWinPath) + "*.*";
     WIN32_FIND_DATAW found;

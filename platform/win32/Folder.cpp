@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "Handles.h"
+#include "platform/Faults.h"
 #include "Win32Error.h"
 #include "Wide.h"
 #include "platform/CodePage.h"
@@ -113,6 +114,7 @@ Folder::~Folder() {
 }
 
 Result<Folder> Folder::open(std::string_view winPath) {
+    if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
     std::wstring path = win32::wide(winPath);
     if (path.size() == 2 && path[1] == L':')
         path += L'\\';
@@ -126,6 +128,7 @@ Result<Folder> Folder::open(std::string_view winPath) {
 std::string Folder::copyName(std::string_view, const std::string& diskName) { return diskName; }
 
 Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskName) {
+    if (auto fault = faults::injected(faults::Operation::Open)) return fault;
     std::string path(winPath);
     size_t slash = path.find_last_of('\\');
     if (slash == std::string::npos || slash + 1 == path.size())
@@ -141,6 +144,7 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
 }
 
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool /*withSizes: the find data always carry them*/) const {
+    if (auto fault = faults::injected(faults::Operation::List)) return fault;
     entries.clear();
     const std::wstring& base = basePath(names_);
     if (base.empty())
@@ -181,6 +185,7 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool /*withSizes
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
+    if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
     Result<int> fd = openFolderHandle(below(basePath(names_), diskName));
     if (!fd)
         return fd.error();
@@ -188,6 +193,7 @@ Result<Folder> Folder::openFolder(const std::string& diskName) const {
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
+    if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
     HANDLE handle = ::CreateFileW(below(basePath(names_), diskName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     Result<int> fd = descriptorOf(handle, _O_RDONLY | _O_BINARY);
@@ -234,6 +240,7 @@ std::string Folder::targetName(const std::string& diskName) {
 }
 
 Result<Folder> Folder::makeFolder(const std::string& diskName) {
+    if (auto fault = faults::injected(faults::Operation::Create, diskName)) return fault;
     // A folder that is made at once had no entry of its name in any letter case, so the
     // name asked for is the name it gets; only one already there needs its name looked up.
     std::wstring path = below(basePath(names_), diskName);
@@ -249,6 +256,7 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
 }
 
 Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
+    if (auto fault = faults::injected(faults::Operation::Create, diskName)) return fault;
     // The usual case, a file that is not there yet in any letter case, is one request: a
     // create that never opens what is there. Only when it fails is the entry looked at.
     HANDLE created = ::CreateFileW(below(basePath(names_), diskName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,

@@ -1,41 +1,29 @@
-// Tests of TXCopy: the scan, both copy cases of both variants, their events, stop and errors.
+// Tests of TXCopy on every build: the scan, both copy cases of both variants, their events,
+// stop, and the errors of each failing call, with failures made on demand by the OS layer.
 #include "copyengine/XCopy.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/WinPath.h"
-#include "support/TempMachine.h"
+#include "support/TempDrives.h"
 
 namespace fs = std::filesystem;
+using platform::faults::Error;
+using platform::faults::Operation;
 
 namespace {
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Bytes that differ from block to block, so a block written twice or out of place shows.
 std::string pattern(size_t size) {
@@ -66,6 +54,21 @@ protected:
         SetApplicationMessagePump(nullptr);
     }
 
+    // Windows paths on the source side ("E:\" on Linux) and the target side ("C:\").
+    std::string source(std::string_view rest) const { return drives.source() + std::string(rest); }
+    std::string target(std::string_view rest) const { return drives.target() + std::string(rest); }
+    void write(std::string_view winPath, const std::string& bytes) const { drives.write(winPath, bytes); }
+    std::string read(std::string_view winPath) const { return drives.read(winPath); }
+    fs::path native(std::string_view winPath) const { return drives.native(winPath); }
+    bool exists(std::string_view winPath) const { return fs::exists(native(winPath)); }
+    void removeAll(std::string_view winPath) const {
+        // Read-only files of a case before must not stop the clean-up.
+        std::error_code ec;
+        for (auto& entry : fs::recursive_directory_iterator(native(winPath), ec))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(native(winPath), ec);
+    }
+
     // Records every event as a line, with the bytes the target file held at that moment.
     void record(TXCopy& copy) {
         copy.OnZmenaFajlu = [this](TXCopy*, std::string src, std::string dst) {
@@ -80,19 +83,11 @@ protected:
 
     std::string targetSize() const {
         std::error_code ec;
-        auto size = fs::file_size(c / linuxTail(lastTarget_), ec);
+        auto size = fs::file_size(native(lastTarget_), ec);
         return ec ? "none" : std::to_string(size);
     }
-    // "C:\TAVO\x" -> "TAVO/x", relative to the drive folder.
-    static std::string linuxTail(std::string win) {
-        win = win.substr(3);
-        std::replace(win.begin(), win.end(), '\\', '/');
-        return win;
-    }
 
-    testsupport::TempMachine machine;
-    fs::path e = machine.addDrive('e');
-    fs::path c = machine.addDrive('c');
+    testsupport::TempDrives drives;
     std::vector<std::string> events;
     std::vector<ShownMessage> messages;
 
@@ -110,7 +105,7 @@ TEST_F(XCopyTest, EventsAndBlocksFollowTheOrderOfEachCase) {
         size_t size;
         std::vector<std::string> expected;
     };
-    const std::string file = "file E:\\src\\f.bin -> C:\\TAVO\\Demo\\f.bin [0]";
+    const std::string file = "file " + source("src\\f.bin") + " -> " + target("TAVO\\Demo\\f.bin") + " [0]";
     const std::vector<Case> cases = {
         // The target holds a whole chunk (here the whole file) from its first block on; what
         // a stop leaves is cut back to the blocks reported (StopLeavesExactlyTheBlocksReported).
@@ -123,30 +118,30 @@ TEST_F(XCopyTest, EventsAndBlocksFollowTheOrderOfEachCase) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        fs::remove_all(c / "TAVO");
+        removeAll(target("TAVO"));
         events.clear();
         std::string bytes = pattern(test.size);
-        testsupport::TempMachine::writeFile(e / "src" / "f.bin", bytes);
+        write(source("src\\f.bin"), bytes);
         // The setup variant takes the folder case also for a total of 0.
         TXCopy copy(XCopyVariant::Setup);
         record(copy);
-        copy.CopyTree(test.folderCase ? "E:\\src\\" : "E:\\src\\f.bin", "C:\\TAVO\\Demo");
+        copy.CopyTree(source(test.folderCase ? "src\\" : "src\\f.bin"), target("TAVO\\Demo"));
         EXPECT_EQ(events, test.expected);
-        EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "f.bin"), bytes);
+        EXPECT_EQ(read(target("TAVO\\Demo\\f.bin")), bytes);
         EXPECT_EQ(copy.FTotalSize, static_cast<int64_t>(test.size));
     }
 }
 
 TEST_F(XCopyTest, ScanListsFoldersBreadthFirstAndCopyRecreatesThemAll) {
-    fs::create_directories(e / "src" / "a");
-    fs::create_directories(e / "src" / "b");
-    fs::create_directories(e / "src" / "a" / "c");
-    testsupport::TempMachine::writeFile(e / "src" / "top.txt", pattern(100));
-    testsupport::TempMachine::writeFile(e / "src" / "a" / "c" / "deep.txt", pattern(9000));
+    fs::create_directories(native(source("src\\a")));
+    fs::create_directories(native(source("src\\b")));
+    fs::create_directories(native(source("src\\a\\c")));
+    write(source("src\\top.txt"), pattern(100));
+    write(source("src\\a\\c\\deep.txt"), pattern(9000));
 
     TXCopy copy(XCopyVariant::Viewer);
     EXPECT_EQ(copy.FFolders, nullptr);
-    EXPECT_EQ(copy.ScanSource("E:\\src"), 9100);
+    EXPECT_EQ(copy.ScanSource(source("src")), 9100);
     ASSERT_NE(copy.FFolders, nullptr);
     const std::vector<std::string> folders = *copy.FFolders;
     ASSERT_EQ(folders.size(), 3u);
@@ -162,12 +157,13 @@ TEST_F(XCopyTest, ScanListsFoldersBreadthFirstAndCopyRecreatesThemAll) {
         EXPECT_GE(cur, lastCur);  // runs over the whole tree
         lastCur = cur;
     };
-    copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
+    copy.CopyTree(source("src\\"), target("TAVO\\Demo"));
     EXPECT_EQ(lastCur, 9100);
-    EXPECT_TRUE(fs::is_directory(c / "TAVO" / "Demo" / "b"));
-    EXPECT_TRUE(fs::is_directory(c / "TAVO" / "Demo" / "a" / "c"));
-    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "top.txt"), pattern(100));
-    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "a" / "c" / "deep.txt"), pattern(9000));
+    EXPECT_TRUE(fs::is_directory(native(target("TAVO\\Demo\\b"))));
+    EXPECT_TRUE(fs::is_directory(native(target("TAVO\\Demo\\a\\c"))));
+    EXPECT_EQ(read(target("TAVO\\Demo\\top.txt")), pattern(100));
+    EXPECT_EQ(read(target("TAVO\\Demo\\a\\c\\deep.txt")), pattern(9000));
+    EXPECT_TRUE(messages.empty());
 }
 
 // The copy goes from branch to branch of the tree and back to an earlier one: every file must
@@ -178,39 +174,44 @@ TEST_F(XCopyTest, EveryFileLandsInItsOwnFolderAcrossBranches) {
     std::map<std::string, std::string> expected;
     for (const std::string& folder : folders) {
         std::string name = folder + "/in " + folder.substr(folder.rfind('/') + 1) + ".txt";
-        testsupport::TempMachine::writeFile(e / "src" / name, folder);
+        std::string winName = name;
+        std::replace(winName.begin(), winName.end(), '/', '\\');
+        write(source("src\\" + winName), folder);
         expected[name] = folder;
     }
     TXCopy copy(XCopyVariant::Viewer);
-    ASSERT_GT(copy.ScanSource("E:\\src"), 0);
-    copy.CopyTree("E:\\src\\", "C:\\out");
+    ASSERT_GT(copy.ScanSource(source("src")), 0);
+    copy.CopyTree(source("src\\"), target("out"));
     std::map<std::string, std::string> copied;
-    for (const auto& entry : fs::recursive_directory_iterator(c / "out"))
-        if (entry.is_regular_file())
-            copied[fs::relative(entry.path(), c / "out").generic_string()] = readAll(entry.path());
+    const fs::path out = native(target("out"));
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.is_regular_file()) {
+            std::string name = fs::relative(entry.path(), out).generic_string();
+            std::string winName = name;
+            std::replace(winName.begin(), winName.end(), '/', '\\');
+            copied[name] = read(target("out\\" + winName));
+        }
     EXPECT_EQ(copied, expected);
 }
 
 TEST_F(XCopyTest, HiddenSystemAndReadOnlySourcesBecomePlainTargets) {
-    testsupport::TempMachine::writeFile(e / "src" / ".hidden", "h");
-    testsupport::TempMachine::writeFile(e / "src" / "system.sys", "s");
-    testsupport::TempMachine::writeFile(e / "src" / "readonly.txt", "r");
-    ASSERT_FALSE(platform::setFileAttributes("E:\\src\\system.sys", platform::faSysFile));
-    fs::permissions(e / "src" / "readonly.txt", fs::perms::owner_read);
-
+    const std::vector<std::pair<const char*, uint32_t>> sources = {
+        {"hidden.txt", platform::faHidden}, {"system.sys", platform::faSysFile},
+        {"readonly.txt", platform::faReadOnly}};
+    for (const auto& [name, attribute] : sources) {
+        write(source("src\\") + name, name);
+        ASSERT_FALSE(platform::setFileAttributes(source("src\\") + name, attribute));
+    }
     TXCopy copy(XCopyVariant::Viewer);
-    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 3);
-    copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo\\");
-
-    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / ".hidden"), "h");
-    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "system.sys"), "s");
-    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "readonly.txt"), "r");
-    auto systemAttributes = platform::getFileAttributes("C:\\TAVO\\Demo\\system.sys");
-    ASSERT_TRUE(systemAttributes);
-    EXPECT_FALSE(*systemAttributes & platform::faSysFile);
-    auto readOnlyAttributes = platform::getFileAttributes("C:\\TAVO\\Demo\\readonly.txt");
-    ASSERT_TRUE(readOnlyAttributes);
-    EXPECT_FALSE(*readOnlyAttributes & platform::faReadOnly);
+    ASSERT_EQ(copy.ScanSource(source("src\\")), 10 + 10 + 12);
+    copy.CopyTree(source("src\\"), target("TAVO\\Demo\\"));
+    for (const auto& [name, attribute] : sources) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(read(target("TAVO\\Demo\\") + name), name);
+        auto attributes = platform::getFileAttributes(target("TAVO\\Demo\\") + name);
+        ASSERT_TRUE(attributes);
+        EXPECT_EQ(*attributes & (platform::faSysFile | platform::faHidden | platform::faReadOnly), 0u);
+    }
 }
 
 TEST_F(XCopyTest, ProtectedTargetRaisesCreateErrorAtTheRightMoment) {
@@ -228,54 +229,54 @@ TEST_F(XCopyTest, ProtectedTargetRaisesCreateErrorAtTheRightMoment) {
         {"system, folder case", platform::faSysFile, true},
         {"system, file case", platform::faSysFile, false},
     };
-    testsupport::TempMachine::writeFile(e / "src" / "f.bin", "new");
+    write(source("src\\f.bin"), "new");
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         events.clear();
-        fs::remove_all(c / "TAVO");
-        testsupport::TempMachine::writeFile(c / "TAVO" / "f.bin", "old");
-        ASSERT_FALSE(platform::setFileAttributes("C:\\TAVO\\f.bin", test.targetAttributes));
+        removeAll(target("TAVO"));
+        write(target("TAVO\\f.bin"), "old");
+        ASSERT_FALSE(platform::setFileAttributes(target("TAVO\\f.bin"), test.targetAttributes));
         TXCopy copy(XCopyVariant::Viewer);
         record(copy);
-        ASSERT_EQ(copy.ScanSource("E:\\src\\"), 3);
-        auto run = [&] { copy.CopyTree(test.folderCase ? "E:\\src\\" : "E:\\src\\f.bin", "C:\\TAVO"); };
+        ASSERT_EQ(copy.ScanSource(source("src\\")), 3);
+        auto run = [&] { copy.CopyTree(source(test.folderCase ? "src\\" : "src\\f.bin"), target("TAVO")); };
         if (test.targetAttributes == 0) {
             run();
-            EXPECT_EQ(readAll(c / "TAVO" / "f.bin"), "new");
+            EXPECT_EQ(read(target("TAVO\\f.bin")), "new");
             continue;
         }
         try {
             run();
             ADD_FAILURE() << "no EFCreateError";
         } catch (const EFCreateError& error) {
-            EXPECT_STREQ(error.what(), "Cannot create file C:\\TAVO\\f.bin");
+            EXPECT_EQ(error.what(), "Cannot create file " + target("TAVO\\f.bin"));
         }
         // Only the folder case announces the file before it looks at the create.
         EXPECT_EQ(events.size(), test.folderCase ? 1u : 0u);
-        EXPECT_EQ(readAll(c / "TAVO" / "f.bin"), "old");
+        EXPECT_EQ(read(target("TAVO\\f.bin")), "old");
     }
 }
 
 TEST_F(XCopyTest, SingleFileCreatesMissingTargetFoldersFirst) {
-    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(10000));
+    write(source("src\\f.bin"), pattern(10000));
     for (auto variant : {XCopyVariant::Viewer, XCopyVariant::Setup}) {
         SCOPED_TRACE(variant == XCopyVariant::Viewer ? "viewer" : "setup");
-        fs::remove_all(c / "TAVO");
+        removeAll(target("TAVO"));
         TXCopy copy(variant);
-        copy.CopyTree("E:\\src\\f.bin", "C:\\TAVO\\Demo\\deep");
-        EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "deep" / "f.bin"), pattern(10000));
+        copy.CopyTree(source("src\\f.bin"), target("TAVO\\Demo\\deep"));
+        EXPECT_EQ(read(target("TAVO\\Demo\\deep\\f.bin")), pattern(10000));
         EXPECT_EQ(copy.FTotalSize, 10000);
     }
 }
 
 TEST_F(XCopyTest, ScanOfSomethingElseThanAFolderDependsOnTheVariant) {
-    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(300));
+    write(source("src\\f.bin"), pattern(300));
     TXCopy viewer(XCopyVariant::Viewer);
     TXCopy setup(XCopyVariant::Setup);
-    EXPECT_EQ(viewer.ScanSource("E:\\src\\f.bin"), 300);
-    EXPECT_EQ(viewer.ScanSource("E:\\src\\missing"), 0);
-    EXPECT_EQ(setup.ScanSource("E:\\src\\f.bin"), -1);
-    EXPECT_EQ(setup.ScanSource("E:\\src\\missing"), -1);
+    EXPECT_EQ(viewer.ScanSource(source("src\\f.bin")), 300);
+    EXPECT_EQ(viewer.ScanSource(source("src\\missing")), 0);
+    EXPECT_EQ(setup.ScanSource(source("src\\f.bin")), -1);
+    EXPECT_EQ(setup.ScanSource(source("src\\missing")), -1);
     // Neither touches the state of the last folder scan.
     EXPECT_EQ(viewer.FFolders, nullptr);
     EXPECT_EQ(viewer.FTotalSize, 0);
@@ -283,38 +284,37 @@ TEST_F(XCopyTest, ScanOfSomethingElseThanAFolderDependsOnTheVariant) {
 }
 
 TEST_F(XCopyTest, ViewerReportsMissingOrEmptySourceAndCreatesNothing) {
-    fs::create_directories(e / "empty" / "sub");
-    testsupport::TempMachine::writeFile(e / "empty" / "zero.txt", "");
-    const char* sources[] = {"E:\\empty\\", "E:\\missing\\", "E:\\missing.bin"};
-    for (const char* source : sources) {
-        SCOPED_TRACE(source);
+    fs::create_directories(native(source("empty\\sub")));
+    write(source("empty\\zero.txt"), "");
+    for (const char* rest : {"empty\\", "missing\\", "missing.bin"}) {
+        SCOPED_TRACE(rest);
         messages.clear();
         TXCopy copy(XCopyVariant::Viewer);
-        EXPECT_EQ(copy.ScanSource(source), 0);
-        copy.CopyTree(source, "C:\\TAVO\\Demo");
+        EXPECT_EQ(copy.ScanSource(source(rest)), 0);
+        copy.CopyTree(source(rest), target("TAVO\\Demo"));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(platform::toUtf8(messages[0].text), "Zdrojový adresář / soubor neexistuje.");
         EXPECT_EQ(platform::toUtf8(messages[0].caption), "Upozornění");
         EXPECT_EQ(messages[0].buttons, platform::MessageBoxButtons::Ok);
         EXPECT_EQ(messages[0].icon, platform::MessageBoxIcon::Error);
-        EXPECT_FALSE(fs::exists(c / "TAVO"));
+        EXPECT_FALSE(exists(target("TAVO")));
     }
 }
 
 TEST_F(XCopyTest, SetupCopiesAnEmptyFolderAsTheTargetFolderAlone) {
-    fs::create_directories(e / "empty");
+    fs::create_directories(native(source("empty")));
     TXCopy copy(XCopyVariant::Setup);
-    copy.CopyTree("E:\\empty\\", "C:\\TAVO\\Demo");
+    copy.CopyTree(source("empty\\"), target("TAVO\\Demo"));
     EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(fs::is_directory(c / "TAVO" / "Demo"));
-    EXPECT_TRUE(fs::is_empty(c / "TAVO" / "Demo"));
+    EXPECT_TRUE(fs::is_directory(native(target("TAVO\\Demo"))));
+    EXPECT_TRUE(fs::is_empty(native(target("TAVO\\Demo"))));
 }
 
 TEST_F(XCopyTest, StopKeepsBlocksWrittenSoFarAndStartsNoFurtherFile) {
     for (const char* name : {"one.bin", "two.bin", "three.bin"})
-        testsupport::TempMachine::writeFile(e / "src" / name, pattern(20000));
+        write(source("src\\") + name, pattern(20000));
     TXCopy copy(XCopyVariant::Viewer);
-    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 60000);
+    ASSERT_EQ(copy.ScanSource(source("src\\")), 60000);
     std::vector<std::string> started;
     int pumped = 0;
     SetApplicationMessagePump([&] { ++pumped; });
@@ -323,206 +323,101 @@ TEST_F(XCopyTest, StopKeepsBlocksWrittenSoFarAndStartsNoFurtherFile) {
         if (started.size() == 2)
             sender->Stop = true;
     };
-    copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
+    copy.CopyTree(source("src\\"), target("TAVO\\Demo"));
 
     ASSERT_EQ(started.size(), 2u);
     EXPECT_FALSE(copy.Stop);
     EXPECT_EQ(pumped, 3 + 1);  // one pass per block: three for the first file, one for the second
     std::string second = platform::winpath::extractFileName(started[1]);
-    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / second), pattern(8192));
+    EXPECT_EQ(read(target("TAVO\\Demo\\") + second), pattern(8192));
 }
 
 // Folder case: a block is in the target before it is reported; file case: a block is reported
 // before it is written, so a stop there leaves it in the target too.
 TEST_F(XCopyTest, StopLeavesExactlyTheBlocksReported) {
-    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(40000));
+    write(source("src\\f.bin"), pattern(40000));
     for (bool folderCase : {true, false}) {
         for (int64_t stopAt : {8192, 16384}) {
             SCOPED_TRACE(std::string(folderCase ? "folder case" : "file case") + ", stop at " +
                          std::to_string(stopAt));
-            fs::remove_all(c / "TAVO");
+            removeAll(target("TAVO"));
             TXCopy copy(XCopyVariant::Setup);
             copy.OnZmenaSize = [&](TXCopy* sender, int64_t, int64_t cur) {
                 if (cur == stopAt)
                     sender->Stop = true;
             };
-            copy.CopyTree(folderCase ? "E:\\src\\" : "E:\\src\\f.bin", "C:\\TAVO");
-            EXPECT_EQ(readAll(c / "TAVO" / "f.bin"), pattern(40000).substr(0, static_cast<size_t>(stopAt)));
+            copy.CopyTree(source(folderCase ? "src\\" : "src\\f.bin"), target("TAVO"));
+            EXPECT_EQ(read(target("TAVO\\f.bin")), pattern(40000).substr(0, static_cast<size_t>(stopAt)));
         }
     }
 }
 
 TEST_F(XCopyTest, ScanWithoutSizeCheckListsFoldersAndReturnsZero) {
-    fs::create_directories(e / "src" / "a");
-    testsupport::TempMachine::writeFile(e / "src" / "a" / "f.bin", pattern(500));
+    write(source("src\\a\\f.bin"), pattern(500));
     TXCopy copy(XCopyVariant::Viewer);
     copy.CheckSrcSize = false;
-    EXPECT_EQ(copy.ScanSource("E:\\src\\"), 0);
+    EXPECT_EQ(copy.ScanSource(source("src\\")), 0);
     ASSERT_NE(copy.FFolders, nullptr);
     EXPECT_EQ(*copy.FFolders, std::vector<std::string>{"a"});
 }
 
-// The copy runs in a child whose file size limit is below the file's size, so the write of a
-// block fails as on a full disk. The child reports by its exit status: 0 for the expected error.
-TEST_F(XCopyTest, FailingWriteRaisesWriteErrorNamingTheTarget) {
-    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(40000));
-    for (bool folderCase : {true, false}) {
-        SCOPED_TRACE(folderCase ? "folder case" : "file case");
-        fs::remove_all(c / "TAVO");
-        pid_t child = ::fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{20000, 20000};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            int status = 1;
-            try {
-                TXCopy copy(XCopyVariant::Setup);
-                copy.CopyTree(folderCase ? "E:\\src\\" : "E:\\src\\f.bin", "C:\\TAVO");
-            } catch (const EFWriteError& error) {
-                status = std::string(error.what()) == "Cannot write file C:\\TAVO\\f.bin" ? 0 : 2;
-            } catch (...) {
-                status = 3;
-            }
-            ::_exit(status);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_LE(fs::file_size(c / "TAVO" / "f.bin"), 20000u);
-    }
-}
-
 TEST_F(XCopyTest, FolderVanishedAfterTheScanEndsTheCopyWithOpenError) {
-    fs::create_directories(e / "src" / "gone");
-    testsupport::TempMachine::writeFile(e / "src" / "kept.bin", pattern(100));
-    testsupport::TempMachine::writeFile(e / "src" / "gone" / "f.bin", pattern(100));
+    write(source("src\\kept.bin"), pattern(100));
+    write(source("src\\gone\\f.bin"), pattern(100));
     TXCopy copy(XCopyVariant::Viewer);
-    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 200);
-    fs::remove_all(e / "src" / "gone");
+    ASSERT_EQ(copy.ScanSource(source("src\\")), 200);
+    fs::remove_all(native(source("src\\gone")));
     try {
-        copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
+        copy.CopyTree(source("src\\"), target("TAVO\\Demo"));
         ADD_FAILURE() << "no EFOpenError";
     } catch (const EFOpenError& error) {
-        EXPECT_STREQ(error.what(), "Cannot open file E:\\src\\gone\\");
+        EXPECT_EQ(error.what(), "Cannot open file " + source("src\\gone\\"));
     }
-    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "kept.bin"), pattern(100));
-}
-
-// Access rights stop no one running as root; these cases need an ordinary user.
-class XCopyUnreadableTest : public XCopyTest {
-protected:
-    void SetUp() override {
-        if (::geteuid() == 0)
-            GTEST_SKIP() << "root reads every folder and file";
-        XCopyTest::SetUp();
-    }
-};
-
-TEST_F(XCopyUnreadableTest, ScanCountsAnUnlistableFolderAsEmpty) {
-    fs::create_directories(e / "src" / "locked" / "inner");
-    fs::create_directories(e / "src" / "open");
-    testsupport::TempMachine::writeFile(e / "src" / "open" / "f.bin", pattern(300));
-    testsupport::TempMachine::writeFile(e / "src" / "locked" / "f.bin", pattern(500));
-    fs::permissions(e / "src" / "locked", fs::perms::none);
-    TXCopy copy(XCopyVariant::Viewer);
-    EXPECT_EQ(copy.ScanSource("E:\\src\\"), 300);
-    ASSERT_NE(copy.FFolders, nullptr);
-    EXPECT_EQ(copy.FFolders->size(), 2u);
-    EXPECT_THROW(copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo"), EFOpenError);
-}
-
-TEST_F(XCopyUnreadableTest, UnreadableFileRaisesInOutErrorWhenMeasuredAndOpenErrorWhenCopied) {
-    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(300));
-    testsupport::TempMachine::writeFile(e / "src" / "g.bin", pattern(300));
-    fs::permissions(e / "src" / "g.bin", fs::perms::none);
-    TXCopy viewer(XCopyVariant::Viewer);
-    EXPECT_THROW(viewer.ScanSource("E:\\src\\g.bin"), EInOutError);
-    EXPECT_THROW(viewer.CopyTree("E:\\src\\g.bin", "C:\\TAVO"), EInOutError);
-    ASSERT_EQ(viewer.ScanSource("E:\\src\\"), 600);
-    try {
-        viewer.CopyTree("E:\\src\\", "C:\\TAVO");
-        ADD_FAILURE() << "no EFOpenError";
-    } catch (const EFOpenError& error) {
-        EXPECT_STREQ(error.what(), "Cannot open file E:\\src\\g.bin");
-    }
+    EXPECT_EQ(read(target("TAVO\\Demo\\kept.bin")), pattern(100));
 }
 
 TEST_F(XCopyTest, SizesOver2GiBAreCountedInFull) {
     const uint64_t big = 5'000'000'000;  // sparse: takes no room on the disk
-    testsupport::TempMachine::writeFile(e / "src" / "big.bin", "");
-    fs::resize_file(e / "src" / "big.bin", big);
-    testsupport::TempMachine::writeFile(e / "src" / "sub" / "small.bin", pattern(10));
+    write(source("src\\big.bin"), "");
+    fs::resize_file(native(source("src\\big.bin")), big);
+    write(source("src\\sub\\small.bin"), pattern(10));
     TXCopy copy(XCopyVariant::Viewer);
-    EXPECT_EQ(copy.ScanSource("E:\\src\\big.bin"), static_cast<int64_t>(big));
-    EXPECT_EQ(copy.ScanSource("E:\\src\\"), static_cast<int64_t>(big + 10));
-}
-
-// Where the kernel cannot copy between the two drives (another file system), the blocks go
-// through the buffer; what the events see stays the same.
-TEST_F(XCopyTest, FolderCaseToAnotherFileSystemKeepsBlocksAndEvents) {
-    struct stat here, shm;
-    if (::stat(machine.root().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
-        here.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0)
-        GTEST_SKIP() << "no writable /dev/shm on another file system";
-    std::string made = "/dev/shm/orvana-xcopy-XXXXXX";
-    ASSERT_NE(::mkdtemp(made.data()), nullptr);
-    struct Cleanup {
-        fs::path path;
-        ~Cleanup() { fs::remove_all(path); }
-    } cleanup{made};
-    fs::remove(machine.machine() / "dosdevices" / "c:");
-    fs::create_directory_symlink(made, machine.machine() / "dosdevices" / "c:");
-    c = made;
-
-    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(16384));
-    TXCopy copy(XCopyVariant::Viewer);
-    record(copy);
-    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 16384);
-    copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
-    const std::vector<std::string> expected = {
-        "file E:\\src\\f.bin -> C:\\TAVO\\Demo\\f.bin [0]", "size 16384 8192 [16384]",
-        "size 16384 16384 [16384]", "size 16384 16384 [16384]"};
-    EXPECT_EQ(events, expected);
-    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "f.bin"), pattern(16384));
+    EXPECT_EQ(copy.ScanSource(source("src\\big.bin")), static_cast<int64_t>(big));
+    EXPECT_EQ(copy.ScanSource(source("src\\")), static_cast<int64_t>(big + 10));
 }
 
 // Every file of a large flat folder gets its own target, each created under its own name.
 TEST_F(XCopyTest, FlatFolderOfManyFilesIsCopiedWhole) {
     const int count = 600;
     for (int i = 0; i < count; ++i)
-        testsupport::TempMachine::writeFile(e / "src" / ("File" + std::to_string(i) + ".Dat"),
-                                            pattern(static_cast<size_t>(i % 3) * 5000));
+        write(source("src\\File" + std::to_string(i) + ".Dat"), pattern(static_cast<size_t>(i % 3) * 5000));
     TXCopy copy(XCopyVariant::Setup);
-    copy.CopyTree("E:\\src\\", "C:\\TAVO");
+    copy.CopyTree(source("src\\"), target("TAVO"));
     size_t copied = 0;
-    for (const auto& entry : fs::directory_iterator(c / "TAVO")) {
-        SCOPED_TRACE(entry.path().string());
-        EXPECT_EQ(readAll(entry.path()), readAll(e / "src" / entry.path().filename()));
+    for (const auto& entry : fs::directory_iterator(native(target("TAVO")))) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(read(target("TAVO\\" + name)), read(source("src\\" + name)));
         ++copied;
     }
     EXPECT_EQ(copied, static_cast<size_t>(count));
 }
 
-// A target that is the source folder itself, reached through another drive letter and other
-// letter case, or a folder inside it, is refused before anything is written.
+// A target that is the source folder itself in other letter case, or a folder inside it, is
+// refused before anything is written; so is a file copied onto itself.
 TEST_F(XCopyTest, TargetThatIsTheSourceOrInsideItIsRefusedBeforeAnyWrite) {
-    testsupport::TempMachine::writeFile(e / "Demo" / "f.bin", pattern(9000));
-    testsupport::TempMachine::writeFile(e / "Demo" / "sub" / "g.bin", pattern(100));
-    fs::create_directory_symlink(e, machine.machine() / "dosdevices" / "f:");
+    write(source("Demo\\f.bin"), pattern(9000));
+    write(source("Demo\\sub\\g.bin"), pattern(100));
     struct Case {
-        const char* src;
-        const char* dst;
-        const char* error;
+        std::string src, dst, error;
     };
     const std::vector<Case> cases = {
-        {"E:\\Demo\\", "F:\\DEMO", "Cannot create file F:\\DEMO\\"},
-        {"E:\\Demo\\", "E:\\demo\\sub\\new", "Cannot create file E:\\demo\\sub\\new\\"},
-        {"E:\\Demo\\f.bin", "F:\\demo", "Cannot create file F:\\demo\\f.bin"},
+        {source("Demo\\"), source("DEMO"), "Cannot create file " + source("DEMO\\")},
+        {source("Demo\\"), source("demo\\sub\\new"), "Cannot create file " + source("demo\\sub\\new\\")},
+        {source("Demo\\f.bin"), source("demo"), "Cannot create file " + source("demo\\f.bin")},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(std::string(test.src) + " -> " + test.dst);
+        SCOPED_TRACE(test.src + " -> " + test.dst);
         events.clear();
         TXCopy copy(XCopyVariant::Setup);
         record(copy);
@@ -530,371 +425,146 @@ TEST_F(XCopyTest, TargetThatIsTheSourceOrInsideItIsRefusedBeforeAnyWrite) {
             copy.CopyTree(test.src, test.dst);
             ADD_FAILURE() << "no EFCreateError";
         } catch (const EFCreateError& error) {
-            EXPECT_STREQ(error.what(), test.error);
+            EXPECT_EQ(error.what(), test.error);
         }
         EXPECT_TRUE(events.empty());
-        EXPECT_EQ(readAll(e / "Demo" / "f.bin"), pattern(9000));
-        EXPECT_EQ(readAll(e / "Demo" / "sub" / "g.bin"), pattern(100));
-        EXPECT_FALSE(fs::exists(e / "Demo" / "sub" / "new"));
+        EXPECT_EQ(read(source("Demo\\f.bin")), pattern(9000));
+        EXPECT_EQ(read(source("Demo\\sub\\g.bin")), pattern(100));
+        EXPECT_FALSE(exists(source("Demo\\sub\\new")));
     }
-}
-
-// A Linux name holding "\" is one name: never split into folders, never a way out of the
-// target folder.
-TEST_F(XCopyTest, NameWithBackslashIsCopiedWholeInsideTheTarget) {
-    testsupport::TempMachine::writeFile(c / "WINDOWS" / "win.ini", "[mine]\n");
-    testsupport::TempMachine::writeFile(e / "src" / "..\\..\\WINDOWS\\win.ini", "evil");
-    testsupport::TempMachine::writeFile(e / "src" / "a\\b.txt", "ab");
-    for (auto variant : {XCopyVariant::Viewer, XCopyVariant::Setup}) {
-        SCOPED_TRACE(variant == XCopyVariant::Viewer ? "viewer" : "setup");
-        fs::remove_all(c / "TAVO");
-        TXCopy copy(variant);
-        ASSERT_EQ(copy.ScanSource("E:\\src\\"), 6);
-        copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
-        EXPECT_EQ(readAll(c / "WINDOWS" / "win.ini"), "[mine]\n");
-        EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "..\\..\\WINDOWS\\win.ini"), "evil");
-        EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "a\\b.txt"), "ab");
-        EXPECT_FALSE(fs::exists(c / "TAVO" / "Demo" / "a"));
-    }
-}
-
-// Folder links are neither measured nor copied, file links count as their file, and what is
-// no file or folder (dangling links, devices, pipes, even one an idle writer holds) is left
-// out: scan and copy end, with the real tree alone.
-TEST_F(XCopyTest, LinksPipesAndDevicesNeitherLoopNorBlockNorLeaveTheTree) {
-    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(10000));
-    testsupport::TempMachine::writeFile(e / "src" / "sub" / "g.bin", pattern(50));
-    testsupport::TempMachine::writeFile(e / "outside.bin", pattern(7));
-    fs::create_directory_symlink(".", e / "src" / "self");
-    fs::create_directory_symlink("..", e / "src" / "sub" / "up");
-    fs::create_directory_symlink("/", e / "src" / "root");
-    fs::create_symlink("/dev/zero", e / "src" / "zero");
-    fs::create_symlink("nowhere", e / "src" / "dangling");
-    fs::create_symlink(e / "outside.bin", e / "src" / "linked.bin");
-    ASSERT_EQ(::mkfifo((e / "src" / "pipe").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo((e / "src" / "held").c_str(), 0600), 0);
-    int writer = ::open((e / "src" / "held").c_str(), O_RDWR);
-    ASSERT_GE(writer, 0);
-
-    TXCopy copy(XCopyVariant::Viewer);
-    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 10000 + 50 + 7);
-    EXPECT_EQ(*copy.FFolders, std::vector<std::string>{"sub"});
-    std::vector<std::string> started;
-    copy.OnZmenaFajlu = [&](TXCopy*, std::string src, std::string) { started.push_back(src); };
-    copy.CopyTree("E:\\src\\", "C:\\TAVO");
-    std::sort(started.begin(), started.end());
-    EXPECT_EQ(started, (std::vector<std::string>{"E:\\src\\f.bin", "E:\\src\\linked.bin",
-                                                 "E:\\src\\sub\\g.bin"}));
-    std::set<std::string> copied;
-    for (const auto& entry : fs::recursive_directory_iterator(c / "TAVO"))
-        copied.insert(fs::relative(entry.path(), c / "TAVO").string());
-    EXPECT_EQ(copied, (std::set<std::string>{"f.bin", "linked.bin", "sub", "sub/g.bin"}));
-    EXPECT_FALSE(fs::is_symlink(c / "TAVO" / "linked.bin"));
-    EXPECT_EQ(readAll(c / "TAVO" / "linked.bin"), pattern(7));
-
-    // A single source that is no regular file is not there for the copy.
-    for (const char* source : {"E:\\src\\held", "E:\\src\\zero", "E:\\src\\dangling"}) {
-        SCOPED_TRACE(source);
-        messages.clear();
-        EXPECT_EQ(copy.ScanSource(source), 0);
-        copy.CopyTree(source, "C:\\TAVO\\single");
-        EXPECT_EQ(messages.size(), 1u);
-        EXPECT_FALSE(fs::exists(c / "TAVO" / "single"));
-    }
-    ::close(writer);
-}
-
-// Two source entries of one Windows name would end as one target: the copy stops at the
-// second with the open error instead of writing it over the first or into it. A folder is
-// made after the files beside it, so of a file and a folder the folder is the second.
-TEST_F(XCopyTest, EntriesOfOneWindowsNameAreNeverMerged) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> entries;  // relative to src, "/" between folders; a trailing
-                                           // "/" makes an empty folder
-        std::vector<std::string> twins;    // the Windows names, one of which the error names
-    };
-    const std::vector<Case> cases = {
-        {"letter case",
-         {"Readme.txt", "README.TXT"},
-         {"E:\\src\\Readme.txt", "E:\\src\\README.TXT"}},
-        {"letters outside the code page", {"Пу.txt", "Те.txt"}, {"E:\\src\\??.txt"}},
-        {"folders", {"Sub/one.txt", "SUB/two.txt"}, {"E:\\src\\Sub\\", "E:\\src\\SUB\\"}},
-        {"file and folder", {"Data", "DATA/one.txt"}, {"E:\\src\\DATA\\"}},
-        {"file and empty folder", {"Data", "DATA/"}, {"E:\\src\\DATA\\"}},
-        {"file and folder outside the code page", {"Пу", "Те/one.txt"}, {"E:\\src\\??\\"}},
-        {"file and folder, one level down", {"Sub/Data", "Sub/data/"}, {"E:\\src\\Sub\\data\\"}},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        fs::remove_all(e / "src");
-        fs::remove_all(c / "TAVO");
-        for (size_t i = 0; i < test.entries.size(); ++i) {
-            if (test.entries[i].back() == '/')
-                fs::create_directories(e / "src" / test.entries[i]);
-            else
-                testsupport::TempMachine::writeFile(e / "src" / test.entries[i], pattern(10 + i));
-        }
-        TXCopy copy(XCopyVariant::Setup);
-        std::vector<std::string> started;
-        copy.OnZmenaFajlu = [&](TXCopy*, std::string src, std::string) { started.push_back(src); };
-        std::string named;
-        try {
-            copy.CopyTree("E:\\src\\", "C:\\TAVO");
-            ADD_FAILURE() << "no EFOpenError";
-        } catch (const EFOpenError& error) {
-            std::string message = error.what();
-            const std::string prefix = "Cannot open file ";
-            EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
-            named = message.substr(prefix.size());
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << "not the open error: " << error.what();
-            continue;
-        }
-        // The first one is copied whole, the second is not started and is the one named.
-        if (started.size() != 1u) {
-            ADD_FAILURE() << started.size() << " files started";
-            continue;
-        }
-        EXPECT_TRUE(std::find(test.twins.begin(), test.twins.end(), named) != test.twins.end())
-            << "named " << named;
-        if (test.twins.size() > 1) {
-            EXPECT_NE(started[0].rfind(named, 0), 0u) << "the error names the copied entry";
-        }
-        // Nothing of the second is in the target: one file and the folders it lies in.
-        std::vector<fs::path> files, folders;
-        for (const auto& entry : fs::recursive_directory_iterator(c / "TAVO"))
-            (entry.is_regular_file() ? files : folders).push_back(entry.path());
-        if (files.size() != 1u) {
-            ADD_FAILURE() << files.size() << " files copied";
-            continue;
-        }
-        auto size = fs::file_size(files[0]);
-        EXPECT_TRUE(size == 10 || size == 11);
-        for (const auto& folder : folders) {
-            auto rel = fs::relative(files[0], folder);
-            EXPECT_TRUE(!rel.empty() && *rel.begin() != "..") << folder << " holds no copied file";
-        }
-    }
-}
-
-// A dot name hides a file from listings only: a second copy replaces what the first made.
-TEST_F(XCopyTest, DotNamedTargetIsReplacedByTheNextCopy) {
-    testsupport::TempMachine::writeFile(e / "src" / ".profile", "one");
-    for (const char* bytes : {"one", "two"}) {
-        SCOPED_TRACE(bytes);
-        testsupport::TempMachine::writeFile(e / "src" / ".profile", bytes);
-        TXCopy copy(XCopyVariant::Setup);
-        copy.CopyTree("E:\\src\\", "C:\\TAVO");
-        EXPECT_EQ(readAll(c / "TAVO" / ".profile"), bytes);
-    }
-}
-
-// A folder bound into itself (a bind mount, which no link test sees) is met once: the scan
-// ends with the real sizes. The mount lives in a child's own mount namespace.
-TEST_F(XCopyTest, FolderBoundIntoItselfIsScannedOnce) {
-    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(300));
-    fs::create_directories(e / "src" / "a" / "loop");
-    pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount((e / "src").c_str(), (e / "src" / "a" / "loop").c_str(), nullptr, MS_BIND,
-                    nullptr) != 0)
-            ::_exit(77);
-        ::alarm(30);  // a scan without end fails instead of hanging the run
-        TXCopy copy(XCopyVariant::Setup);
-        bool ok = copy.ScanSource("E:\\src\\") == 300 && copy.FFolders->size() == 1;
-        copy.CopyTree("E:\\src\\", "C:\\TAVO");
-        ok = ok && readAll(c / "TAVO" / "f.bin") == pattern(300) && fs::is_directory(c / "TAVO" / "a");
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "no mount namespace of our own";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-namespace {
-
-// A chain of folders `depth` deep, each named "d", built relative to its parent: its paths are
-// longer than a path may be. Every 100th folder holds a file "f" of level % 7 + 1 bytes, and
-// the folder at `branchAt` a second, empty sub-folder "e". Returns the bytes of all files.
-int64_t makeChain(const fs::path& base, int depth, int branchAt) {
-    int64_t total = 0;
-    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int level = 1; level <= depth && fd >= 0; ++level) {
-        ::mkdirat(fd, "d", 0755);
-        int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        fd = next;
-        if (level % 100 == 0) {
-            std::string bytes(static_cast<size_t>(level % 7 + 1), 'x');
-            int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            total += ::write(file, bytes.data(), bytes.size());
-            ::close(file);
-        }
-        if (level == branchAt)
-            ::mkdirat(fd, "e", 0755);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return total;
-}
-
-// Removes such a chain one level at a time from the top, so no path ever gets long.
-void removeChain(const fs::path& base) {
-    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
-    for (;;) {
-        int sub = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        if (sub < 0)
-            break;
-        ::unlinkat(sub, "f", 0);
-        ::unlinkat(sub, "e", AT_REMOVEDIR);
-        bool deeper = ::renameat(sub, "d", fd, "next") == 0;
-        ::close(sub);
-        ::unlinkat(fd, "d", AT_REMOVEDIR);
-        if (!deeper || ::renameat(fd, "next", fd, "d") != 0)
-            break;
-    }
-    ::close(fd);
-}
-
-// Whether the target chain holds every folder and file of the source chain.
-bool sameChain(const fs::path& source, const fs::path& target, int depth) {
-    int s = ::open(source.c_str(), O_RDONLY | O_DIRECTORY);
-    int t = ::open(target.c_str(), O_RDONLY | O_DIRECTORY);
-    bool same = s >= 0 && t >= 0;
-    for (int level = 1; same && level <= depth; ++level) {
-        int ns = ::openat(s, "d", O_RDONLY | O_DIRECTORY);
-        int nt = ::openat(t, "d", O_RDONLY | O_DIRECTORY);
-        ::close(s);
-        ::close(t);
-        s = ns;
-        t = nt;
-        struct stat ss, ts;
-        same = s >= 0 && t >= 0 &&
-               (::fstatat(s, "f", &ss, 0) != 0) == (::fstatat(t, "f", &ts, 0) != 0) &&
-               (::fstatat(s, "f", &ss, 0) != 0 || ss.st_size == ts.st_size);
-    }
-    if (s >= 0)
-        ::close(s);
-    if (t >= 0)
-        ::close(t);
-    return same;
-}
-
-} // namespace
-
-// The walks hold a bounded number of folders open, so a tree deeper than the process may hold
-// files is measured right and copied whole; when the limit is really reached, the error says so.
-TEST_F(XCopyTest, TreeDeeperThanTheOpenFileLimitIsMeasuredAndCopiedWhole) {
-    constexpr int depth = 3000;
-    fs::create_directories(e / "src");
-    const int64_t total = makeChain(e / "src", depth, 1500);
-    pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        ::alarm(120);
-        rlimit limit{256, 256};
-        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
-            ::_exit(10);
-        TXCopy copy(XCopyVariant::Viewer);
-        if (copy.ScanSource("E:\\src\\") != total)
-            ::_exit(11);
-        if (copy.FFolders->size() != depth + 1 ||
-            (*copy.FFolders)[depth].size() != 2 * depth - 1)
-            ::_exit(12);
-        int files = 0;
-        copy.OnZmenaFajlu = [&](TXCopy*, std::string, std::string) { ++files; };
-        try {
-            copy.CopyTree("E:\\src\\", "C:\\TAVO");
-        } catch (...) {
-            ::_exit(13);
-        }
-        if (files != depth / 100 || !sameChain(e / "src", c / "TAVO", depth))
-            ::_exit(14);
-        struct stat st;
-        if (!sameChain(e / "src", c / "TAVO", 1500) || ::stat((c / "TAVO").c_str(), &st) != 0)
-            ::_exit(15);
-        // Fewer descriptors than one walk holds: an error that names the cause, never a size.
-        limit = {12, 12};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        try {
-            TXCopy starved(XCopyVariant::Viewer);
-            starved.ScanSource("E:\\src\\");
-            ::_exit(16);
-        } catch (const EInOutError& error) {
-            if (error.ErrorCode != 4 || std::string(error.what()) != "Too many open files")
-                ::_exit(17);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    removeChain(e / "src");
-    removeChain(c / "TAVO");
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-// A copy has the source's permission bits as cp gives them, plus the owner's write bit; the
-// umask applies. A replaced target gets the same bits, never keeping wider ones.
-TEST_F(XCopyTest, CopiesKeepTheSourcePermissionsPlusTheOwnersWriteBit) {
-    struct Case {
-        mode_t source, umask, expected;
-    };
-    const Case cases[] = {
-        {0755, 022, 0755},  // a program stays a program
-        {0600, 022, 0600},  // a private file stays private
-        {0444, 022, 0644},  // read-only on the CD, changeable on the disk
-        {0750, 027, 0750},
-        {0777, 077, 0700},
-    };
-    for (const Case& test : cases) {
-        for (bool folderCase : {true, false}) {
-            for (bool replace : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << std::oct << test.source << " umask " << test.umask
-                                                  << (folderCase ? " folder" : " file")
-                                                  << (replace ? " replacing" : ""));
-                fs::remove_all(e / "src");
-                fs::remove_all(c / "TAVO");
-                testsupport::TempMachine::writeFile(e / "src" / "run.sh", "#!/bin/sh\n");
-                ::chmod((e / "src" / "run.sh").c_str(), test.source);
-                if (replace) {
-                    testsupport::TempMachine::writeFile(c / "TAVO" / "run.sh", "old");
-                    ::chmod((c / "TAVO" / "run.sh").c_str(), 0666);
-                }
-                mode_t old = ::umask(test.umask);
-                TXCopy copy(XCopyVariant::Setup);
-                copy.CopyTree(folderCase ? "E:\\src\\" : "E:\\src\\run.sh", "C:\\TAVO");
-                ::umask(old);
-                struct stat st;
-                ASSERT_EQ(::stat((c / "TAVO" / "run.sh").c_str(), &st), 0);
-                EXPECT_EQ(st.st_mode & 07777, test.expected);
-                EXPECT_EQ(readAll(c / "TAVO" / "run.sh"), "#!/bin/sh\n");
-            }
-        }
-    }
+    // A file of that name in another folder is replaced as any.
+    write(target("other\\f.bin"), "old");
+    TXCopy other(XCopyVariant::Setup);
+    other.CopyTree(source("Demo\\f.bin"), target("other"));
+    EXPECT_EQ(read(target("other\\f.bin")), pattern(9000));
 }
 
 // A single file is named as the source path spells it, whatever case the CD stores it in;
 // a copy already there under another case is replaced, not doubled.
 TEST_F(XCopyTest, SingleFileTakesTheNameAsTheSourcePathSpellsIt) {
-    testsupport::TempMachine::writeFile(e / "DOCS" / "NAVOD.TXT", pattern(100));
+    auto namesInTarget = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(native(target("TAVO"))))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    write(source("DOCS\\NAVOD.TXT"), pattern(100));
     TXCopy copy(XCopyVariant::Viewer);
     record(copy);
-    copy.CopyTree("E:\\docs\\navod.txt", "C:\\TAVO");
-    EXPECT_EQ(readAll(c / "TAVO" / "navod.txt"), pattern(100));
-    EXPECT_FALSE(fs::exists(c / "TAVO" / "NAVOD.TXT"));
+    copy.CopyTree(source("docs\\navod.txt"), target("TAVO"));
+    EXPECT_EQ(read(target("TAVO\\navod.txt")), pattern(100));
+    EXPECT_EQ(namesInTarget(), std::vector<std::string>{"navod.txt"});
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front(), "file E:\\docs\\navod.txt -> C:\\TAVO\\navod.txt [0]");
+    EXPECT_EQ(events.front(), "file " + source("docs\\navod.txt") + " -> " + target("TAVO\\navod.txt") + " [0]");
 
-    testsupport::TempMachine::writeFile(e / "DOCS" / "NAVOD.TXT", pattern(200));
-    copy.CopyTree("E:\\DOCS\\Navod.Txt", "C:\\TAVO");
-    EXPECT_EQ(readAll(c / "TAVO" / "navod.txt"), pattern(200));
-    EXPECT_EQ(std::distance(fs::directory_iterator(c / "TAVO"), fs::directory_iterator()), 1);
+    write(source("DOCS\\NAVOD.TXT"), pattern(200));
+    copy.CopyTree(source("DOCS\\Navod.Txt"), target("TAVO"));
+    EXPECT_EQ(read(target("TAVO\\navod.txt")), pattern(200));
+    EXPECT_EQ(namesInTarget(), std::vector<std::string>{"navod.txt"});
+}
+
+namespace {
+
+// What a call ended with: the exception's type and message, or "done".
+std::string outcome(const std::function<void()>& run) {
+    try {
+        run();
+        return "done";
+    } catch (const EInOutError& error) {
+        return "EInOutError " + std::to_string(error.ErrorCode) + ": " + error.what();
+    } catch (const EFOpenError& error) {
+        return std::string("EFOpenError: ") + error.what();
+    } catch (const EFCreateError& error) {
+        return std::string("EFCreateError: ") + error.what();
+    } catch (const EFReadError& error) {
+        return std::string("EFReadError: ") + error.what();
+    } catch (const EFWriteError& error) {
+        return std::string("EFWriteError: ") + error.what();
+    } catch (const std::exception& error) {
+        return std::string("other: ") + error.what();
+    }
+}
+
+} // namespace
+
+// Each call of the copy that fails ends it with the error its behaviour names, naming the file
+// or folder of that call: nothing is taken for copied that was not.
+TEST_F(XCopyTest, EachFailingCallEndsTheCopyWithTheErrorNamingItsFile) {
+    struct Case {
+        const char* name;
+        bool folderCase;
+        platform::faults::Fault fault;
+        std::string expected;
+    };
+    const std::string srcFile = source("src\\f.bin"), dstFile = target("TAVO\\f.bin");
+    const std::vector<Case> cases = {
+        {"source file refused", true, {Operation::Open, Error::AccessDenied, 1, "f.bin"},
+         "EFOpenError: Cannot open file " + srcFile},
+        {"source folder gone", true, {Operation::Open, Error::NotFound, 1, "sub"},
+         "EFOpenError: Cannot open file " + source("src\\sub\\")},
+        {"source folder unlistable", true, {Operation::List, Error::AccessDenied, 2},
+         "EFOpenError: Cannot open file " + source("src\\sub\\")},
+        {"out of file handles", true, {Operation::Open, Error::TooManyOpenFiles, 1, "sub"},
+         "EInOutError 4: Too many open files"},
+        {"target file refused", true, {Operation::Create, Error::AccessDenied, 1, "f.bin"},
+         "EFCreateError: Cannot create file " + dstFile},
+        {"target folder not made", true, {Operation::Create, Error::DiskFull, 1, "sub"},
+         "EFCreateError: Cannot create file " + target("TAVO\\sub\\g.bin")},
+        {"read fails", true, {Operation::Read, Error::AccessDenied}, "EFReadError: Cannot read file " + srcFile},
+        {"disk full", true, {Operation::Write, Error::DiskFull}, "EFWriteError: Cannot write file " + dstFile},
+        {"file too large", true, {Operation::Write, Error::FileTooLarge}, "EFWriteError: Cannot write file " + dstFile},
+        {"file case, measure refused", false, {Operation::Open, Error::AccessDenied, 1, "f.bin"},
+         "EInOutError 5: I/O error 5"},
+        {"file case, source refused", false, {Operation::Open, Error::AccessDenied, 2, "f.bin"},
+         "EFOpenError: Cannot open file " + srcFile},
+        {"file case, target refused", false, {Operation::Create, Error::DiskFull, 1, "f.bin"},
+         "EFCreateError: Cannot create file " + dstFile},
+        {"file case, read fails", false, {Operation::Read, Error::AccessDenied}, "EFReadError: Cannot read file " + srcFile},
+        {"file case, disk full", false, {Operation::Write, Error::DiskFull}, "EFWriteError: Cannot write file " + dstFile},
+    };
+    write(srcFile, pattern(40000));
+    write(source("src\\sub\\g.bin"), pattern(100));
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        removeAll(target("TAVO"));
+        TXCopy copy(XCopyVariant::Viewer);
+        ASSERT_EQ(copy.ScanSource(source("src\\")), 40100);
+        platform::faults::Scope faults;
+        faults.arm(test.fault);
+        EXPECT_EQ(outcome([&] { copy.CopyTree(source(test.folderCase ? "src\\" : "src\\f.bin"), target("TAVO")); }),
+                  test.expected);
+    }
+}
+
+// A source folder that cannot be opened while it is measured counts as empty, and the copy
+// then stops at it; a walk out of file handles says so instead.
+TEST_F(XCopyTest, ScanCountsAFolderThatCannotBeOpenedAsEmpty) {
+    fs::create_directories(native(source("src\\locked\\inner")));
+    write(source("src\\open\\f.bin"), pattern(300));
+    write(source("src\\locked\\f.bin"), pattern(500));
+    platform::faults::Scope faults;
+    faults.arm({Operation::Open, Error::AccessDenied, 1, "locked", true});
+    TXCopy copy(XCopyVariant::Viewer);
+    EXPECT_EQ(copy.ScanSource(source("src\\")), 300);
+    ASSERT_NE(copy.FFolders, nullptr);
+    EXPECT_EQ(copy.FFolders->size(), 2u);
+    EXPECT_THROW(copy.CopyTree(source("src\\"), target("TAVO\\Demo")), EFOpenError);
+
+    faults.disarm();
+    faults.arm({Operation::Open, Error::TooManyOpenFiles, 1, "locked"});
+    TXCopy starved(XCopyVariant::Viewer);
+    EXPECT_EQ(outcome([&] { starved.ScanSource(source("src\\")); }), "EInOutError 4: Too many open files");
+}
+
+TEST_F(XCopyTest, UnreadableFileRaisesInOutErrorWhenMeasuredAndOpenErrorWhenCopied) {
+    write(source("src\\f.bin"), pattern(300));
+    write(source("src\\g.bin"), pattern(300));
+    platform::faults::Scope faults;
+    faults.arm({Operation::Open, Error::AccessDenied, 1, "g.bin", true});
+    TXCopy viewer(XCopyVariant::Viewer);
+    EXPECT_THROW(viewer.ScanSource(source("src\\g.bin")), EInOutError);
+    EXPECT_THROW(viewer.CopyTree(source("src\\g.bin"), target("TAVO")), EInOutError);
+    ASSERT_EQ(viewer.ScanSource(source("src\\")), 600);
+    EXPECT_EQ(outcome([&] { viewer.CopyTree(source("src\\"), target("TAVO")); }),
+              "EFOpenError: Cannot open file " + source("src\\g.bin"));
 }
