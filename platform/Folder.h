@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "File.h"
+#include "NativeHandle.h"
 #include "Result.h"
 
 namespace platform {
@@ -72,13 +73,18 @@ public:
     bool isWithin(const FileIdentity& ancestor) const;
 
 private:
-    explicit Folder(int fd);
+    explicit Folder(NativeHandle handle);
     void readTargetNames();
 
-    int fd_ = -1;
-    // Target side only: Windows name key -> name on disk, read once on first use.
+    NativeHandle handle_ = NoHandle;
+    // What each system keeps beside the handle, defined (and let go) by its half: on Linux,
+    // for the target side only, Windows name key -> name on disk, read once on first use; on
+    // Windows the folder's path.
     struct TargetNames;
-    std::unique_ptr<TargetNames> names_;
+    struct DropNames {
+        void operator()(TargetNames* names) const;
+    };
+    std::unique_ptr<TargetNames, DropNames> names_;
 };
 
 } // namespace platform

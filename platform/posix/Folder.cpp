@@ -107,27 +107,9 @@ struct Folder::TargetNames {
     std::unordered_map<std::string, TargetEntry> byKey;  // targetKey -> entry
 };
 
-Folder::Folder(int fd) : fd_(fd) {}
+void Folder::DropNames::operator()(TargetNames* names) const { delete names; }
 
-Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), names_(std::move(other.names_)) {
-    other.fd_ = -1;
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = other.fd_;
-        names_ = std::move(other.names_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-Folder::~Folder() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+Folder::Folder(int fd) : handle_(fd) {}
 
 Result<Folder> Folder::open(std::string_view winPath) {
     std::optional<std::string> path = toLinuxPath(winPath);
@@ -162,7 +144,7 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
 
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
     entries.clear();
-    Listing dir = openListing(fd_);
+    Listing dir = openListing(handle_);
     if (!dir)
         return lastError();
     for (;;) {
@@ -180,7 +162,7 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) 
         switch (e->d_type) {
         case DT_REG:
             if (withSizes) {
-                if (::fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                if (::fstatat(handle_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
                     continue;  // gone, or replaced since the listing
                 entry.size = static_cast<uint64_t>(st.st_size);
                 entry.identity = identityOf(st);
@@ -189,12 +171,12 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) 
         case DT_DIR:
         case DT_LNK:
         case DT_UNKNOWN:
-            if (::fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(handle_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             if (S_ISLNK(st.st_mode)) {
                 // A link counts as the regular file it leads to; a link to a folder is not
                 // followed (no loops, nothing outside the tree), a dangling one is no file.
-                if (::fstatat(fd_, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                if (::fstatat(handle_, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                     continue;
             }
             if (S_ISDIR(st.st_mode)) {
@@ -218,7 +200,7 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) 
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
-    int fd = openDirectoryAt(fd_, diskName.c_str());
+    int fd = openDirectoryAt(handle_, diskName.c_str());
     if (fd < 0)
         return lastError();
     return Folder(fd);
@@ -227,7 +209,7 @@ Result<Folder> Folder::openFolder(const std::string& diskName) const {
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
     // The entry may have been replaced by a pipe or device since it was listed.
     struct stat st;
-    int fd = posix::openRegularAt(fd_, diskName.c_str(), st);
+    int fd = posix::openRegularAt(handle_, diskName.c_str(), st);
     if (fd < 0)
         return lastError();
     if (identity)
@@ -236,8 +218,8 @@ Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identit
 }
 
 void Folder::readTargetNames() {
-    names_ = std::make_unique<TargetNames>();
-    Listing dir = openListing(fd_);
+    names_.reset(new TargetNames());
+    Listing dir = openListing(handle_);
     if (!dir)
         return;
     // Every entry counts here, links and pipes too: a new file must not slip in beside one of
@@ -261,20 +243,20 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
     std::string name = diskName;
     if (auto it = names_->byKey.find(key); it != names_->byKey.end()) {
         name = it->second.name;
-    } else if (::mkdirat(fd_, name.c_str(), 0777) == 0) {
+    } else if (::mkdirat(handle_, name.c_str(), 0777) == 0) {
         names_->byKey.emplace(std::move(key), TargetEntry{name, DT_DIR});
-        int fd = openDirectoryAt(fd_, name.c_str());
+        int fd = openDirectoryAt(handle_, name.c_str());
         if (fd < 0)
             return lastError();
         // Made just now, so it holds nothing yet: its names need no listing.
         Folder made(fd);
-        made.names_ = std::make_unique<TargetNames>();
+        made.names_.reset(new TargetNames());
         return made;
     } else if (errno != EEXIST) {
         return lastError();
     }
     // There already: a folder is opened as it is, anything else (also a link) is refused.
-    int fd = openDirectoryAt(fd_, name.c_str());
+    int fd = openDirectoryAt(handle_, name.c_str());
     if (fd < 0)
         return lastError();
     return Folder(fd);
@@ -291,7 +273,7 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
         name = it->second.name;
         type = it->second.type;
     } else {
-        int fd = ::openat(fd_, name.c_str(), flags | O_CREAT | O_EXCL, copyMode(source));
+        int fd = ::openat(handle_, name.c_str(), flags | O_CREAT | O_EXCL, copyMode(source));
         if (fd >= 0) {
             names_->byKey.emplace(std::move(key), TargetEntry{name, DT_REG});
             return File(fd);
@@ -303,14 +285,14 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     // device must not even be opened for writing, a link is never written through.
     if (type != DT_REG) {
         struct stat st;
-        if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(handle_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return lastError();
         if (S_ISDIR(st.st_mode))
             return std::make_error_code(std::errc::is_a_directory);
         if (!S_ISREG(st.st_mode))
             return refused();
     }
-    int fd = ::openat(fd_, name.c_str(), flags);
+    int fd = ::openat(handle_, name.c_str(), flags);
     if (fd < 0)
         return lastError();
     File file(fd);
@@ -339,13 +321,13 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
 
 FileIdentity Folder::identity() const {
     struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(handle_, &st) != 0)
         return {};
     return identityOf(st);
 }
 
 bool Folder::isWithin(const FileIdentity& ancestor) const {
-    int fd = ::dup(fd_);
+    int fd = ::dup(handle_);
     if (fd < 0)
         return false;
     // Up through ".." to the root, whose parent is itself; a bound keeps an odd file system

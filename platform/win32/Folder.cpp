@@ -7,9 +7,6 @@
 
 #include <windows.h>
 #include <winternl.h>
-#include <io.h>
-
-#include <fcntl.h>
 
 #include <optional>
 
@@ -21,8 +18,6 @@
 namespace platform {
 namespace {
 
-using win32::descriptorOf;
-using win32::handleOf;
 using win32::identityOf;
 using win32::utf8Of;
 using win32::wideOfUtf8;
@@ -32,7 +27,7 @@ std::error_code refused() { return std::error_code(ERROR_ACCESS_DENIED, std::sys
 bool isLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
 // A folder opened by its path, a link to a folder refused.
-Result<int> openFolderHandle(const std::wstring& path) {
+Result<HANDLE> openFolderHandle(const std::wstring& path) {
     HANDLE handle = ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -44,15 +39,15 @@ Result<int> openFolderHandle(const std::wstring& path) {
         ::CloseHandle(handle);
         return std::error_code(ERROR_DIRECTORY, std::system_category());
     }
-    return descriptorOf(handle, _O_RDONLY);
+    return handle;
 }
 
 // The folder's path as the system knows it for the open handle, without the "\\?\" prefix
 // of a drive path. Kept in UTF-16, so that a folder whose name code page 1250 lacks is still
 // reached.
-std::wstring pathOf(int fd) {
+std::wstring pathOf(HANDLE handle) {
     wchar_t path[MAX_PATH * 4];
-    DWORD n = ::GetFinalPathNameByHandleW(handleOf(fd), path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    DWORD n = ::GetFinalPathNameByHandleW(handle, path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
     if (n == 0 || n >= MAX_PATH * 4)
         return {};
     std::wstring text(path, n);
@@ -86,40 +81,24 @@ struct Folder::TargetNames {
 namespace {
 // Empty for a folder whose path the system did not give (or one moved from).
 template <class Names>
-const std::wstring& basePath(const std::unique_ptr<Names>& names) {
+const std::wstring& basePath(const Names& names) {
     static const std::wstring none;
     return names ? names->path : none;
 }
 } // namespace
 
-Folder::Folder(int fd) : fd_(fd), names_(std::make_unique<TargetNames>(TargetNames{pathOf(fd)})) {}
+void Folder::DropNames::operator()(TargetNames* names) const { delete names; }
 
-Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), names_(std::move(other.names_)) { other.fd_ = -1; }
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::_close(fd_);
-        fd_ = other.fd_;
-        names_ = std::move(other.names_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-Folder::~Folder() {
-    if (fd_ >= 0)
-        ::_close(fd_);
-}
+Folder::Folder(NativeHandle handle) : handle_(handle), names_(new TargetNames{pathOf(handle), {}}) {}
 
 Result<Folder> Folder::open(std::string_view winPath) {
     std::wstring path = win32::wide(winPath);
     if (path.size() == 2 && path[1] == L':')
         path += L'\\';
-    Result<int> fd = openFolderHandle(path);
-    if (!fd)
-        return fd.error();
-    return Folder(*fd);
+    Result<HANDLE> folder = openFolderHandle(path);
+    if (!folder)
+        return folder.error();
+    return Folder(*folder);
 }
 
 // The name a path gives is the name Windows creates.
@@ -134,10 +113,10 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
     std::wstring folder = win32::wide(path.substr(0, slash));
     if (folder.size() == 2 && folder[1] == L':')
         folder += L'\\';
-    Result<int> fd = openFolderHandle(folder);
-    if (!fd)
-        return fd.error();
-    return Folder(*fd);
+    Result<HANDLE> opened = openFolderHandle(folder);
+    if (!opened)
+        return opened.error();
+    return Folder(*opened);
 }
 
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool /*withSizes: the find data always carry them*/) const {
@@ -181,19 +160,18 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool /*withSizes
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
-    Result<int> fd = openFolderHandle(below(basePath(names_), diskName));
-    if (!fd)
-        return fd.error();
-    return Folder(*fd);
+    Result<HANDLE> folder = openFolderHandle(below(basePath(names_), diskName));
+    if (!folder)
+        return folder.error();
+    return Folder(*folder);
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
     HANDLE handle = ::CreateFileW(below(basePath(names_), diskName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    Result<int> fd = descriptorOf(handle, _O_RDONLY | _O_BINARY);
-    if (!fd)
-        return fd.error();
-    File file(*fd);
+    if (handle == INVALID_HANDLE_VALUE)
+        return win32::lastError();
+    File file(handle);
     // Only a file on a disk: no device, no pipe.
     if (::GetFileType(handle) != FILE_TYPE_DISK)
         return refused();
@@ -205,7 +183,7 @@ Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identit
         if (names_ && ::NtQueryInformationFile(handle, &status, &index, sizeof index, FileInternalInformation) >= 0) {
             if (!names_->volume) {
                 BY_HANDLE_FILE_INFORMATION info{};
-                if (::GetFileInformationByHandle(handleOf(fd_), &info))
+                if (::GetFileInformationByHandle(handle_, &info))
                     names_->volume = info.dwVolumeSerialNumber;
             }
             *identity = names_->volume ? FileIdentity{uint64_t(*names_->volume) + 1, uint64_t(index.IndexNumber.QuadPart)}
@@ -242,10 +220,10 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
         if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
             return win32::lastError();
     }
-    Result<int> fd = openFolderHandle(path);
-    if (!fd)
-        return fd.error();
-    return Folder(*fd);
+    Result<HANDLE> folder = openFolderHandle(path);
+    if (!folder)
+        return folder.error();
+    return Folder(*folder);
 }
 
 Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
@@ -253,21 +231,16 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     // create that never opens what is there. Only when it fails is the entry looked at.
     HANDLE created = ::CreateFileW(below(basePath(names_), diskName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created != INVALID_HANDLE_VALUE) {
-        Result<int> fd = descriptorOf(created, _O_RDWR | _O_BINARY);
-        if (!fd)
-            return fd.error();
-        return File(*fd);
-    }
+    if (created != INVALID_HANDLE_VALUE)
+        return File(created);
     const std::wstring path = below(basePath(names_), targetName(diskName));
     const DWORD existing = ::GetFileAttributesW(path.c_str());
     if (existing == INVALID_FILE_ATTRIBUTES) {
         HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-        Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);
-        if (!fd)
-            return fd.error();
-        return File(*fd);
+        if (handle == INVALID_HANDLE_VALUE)
+            return win32::lastError();
+        return File(handle);
     }
     if (existing & FILE_ATTRIBUTE_DIRECTORY)
         return std::make_error_code(std::errc::is_a_directory);
@@ -276,10 +249,9 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     // Opened before it is emptied: the very file being copied must stay whole.
     HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);
-    if (!fd)
-        return fd.error();
-    File file(*fd);
+    if (handle == INVALID_HANDLE_VALUE)
+        return win32::lastError();
+    File file(handle);
     if (::GetFileType(handle) != FILE_TYPE_DISK || identityOf(handle) == source)
         return refused();
     if (!::SetEndOfFile(handle))
@@ -287,15 +259,15 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     return file;
 }
 
-FileIdentity Folder::identity() const { return identityOf(handleOf(fd_)); }
+FileIdentity Folder::identity() const { return identityOf(handle_); }
 
 bool Folder::isWithin(const FileIdentity& ancestor) const {
     std::wstring path = basePath(names_);
     while (!path.empty()) {
-        Result<int> fd = openFolderHandle(path.size() == 2 && path[1] == L':' ? path + L"\\" : path);
-        if (fd) {
-            bool same = identityOf(handleOf(*fd)) == ancestor;
-            ::_close(*fd);
+        Result<HANDLE> folder = openFolderHandle(path.size() == 2 && path[1] == L':' ? path + L"\\" : path);
+        if (folder) {
+            bool same = identityOf(*folder) == ancestor;
+            ::CloseHandle(*folder);
             if (same)
                 return true;
         }
