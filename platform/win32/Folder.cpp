@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "Handles.h"
+#include "Listing.h"
 #include "Win32Error.h"
 #include "Wide.h"
 #include "platform/CodePage.h"
@@ -119,44 +120,72 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
     return Folder(*opened);
 }
 
-std::error_code Folder::list(std::vector<FolderEntry>& entries, bool /*withSizes: the find data always carry them*/) const {
+namespace {
+
+// An entry as a walk takes it; false when it is left out.
+bool walkEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder, FolderEntry& entry) {
+    entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (entry.folder && isLink(data.dwFileAttributes))
+        return false;  // a folder link is not followed: no loops, nothing outside the tree
+    if (!entry.folder) {
+        entry.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        return true;
+    }
+    // Only a folder's identity is asked for (a walk takes a folder once); opening every file
+    // for its own made a scan cost an open per file.
+    HANDLE handle = ::CreateFileW((folder + data.cFileName).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        entry.identity = identityOf(handle);
+        ::CloseHandle(handle);
+    }
+    return true;
+}
+
+// An entry as a listing by path takes it: every one, with the attributes the system gives.
+void pathEntry(const WIN32_FIND_DATAW& data, bool withSizes, FolderEntry& entry) {
+    entry.attributes = data.dwFileAttributes;
+    entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (withSizes && !entry.folder)
+        entry.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+} // namespace
+
+std::error_code win32::listEntries(const std::wstring& folder, Listing how, bool withSizes,
+                                   std::vector<FolderEntry>& entries) {
     entries.clear();
-    const std::wstring& base = basePath(names_);
-    if (base.empty())
-        return std::error_code(ERROR_PATH_NOT_FOUND, std::system_category());
     WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW((base + L"\\*").c_str(), &data);
+    HANDLE find = ::FindFirstFileW((folder + (how == Listing::Walk ? L"*" : L"*.*")).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
+        // A drive's root folder has no "." and "..": empty, it has no entry at all.
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : win32::lastError();
     do {
-        const std::wstring wideName = data.cFileName;
-        if (wideName == L"." || wideName == L"..")
-            continue;
-        const std::string name = utf8Of(wideName);
+        const std::wstring_view wideName = data.cFileName;
         FolderEntry entry;
-        entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (entry.folder && isLink(data.dwFileAttributes))
-            continue;  // a folder link is not followed: no loops, nothing outside the tree
-        entry.diskName = name;
-        entry.name = fromUtf8(name);
-        if (!entry.folder)
-            entry.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        // Only a folder's identity is asked for (a walk takes a folder once); opening every
-        // file for its own made a scan cost an open per file.
-        if (entry.folder) {
-            HANDLE handle = ::CreateFileW((base + L"\\" + wideName).c_str(), FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                entry.identity = identityOf(handle);
-                ::CloseHandle(handle);
-            }
+        if (how == Listing::Walk) {
+            if (wideName == L"." || wideName == L".." || !walkEntry(data, folder, entry))
+                continue;
+        } else {
+            pathEntry(data, withSizes, entry);
         }
+        entry.diskName = utf8Of(wideName);
+        entry.name = fromUtf8(entry.diskName);
         entries.push_back(std::move(entry));
     } while (::FindNextFileW(find, &data));
     DWORD error = ::GetLastError();
     ::FindClose(find);
     return error == ERROR_NO_MORE_FILES ? std::error_code() : std::error_code(int(error), std::system_category());
+}
+
+// The find data carry the sizes whether asked for or not.
+std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
+    entries.clear();
+    const std::wstring& base = basePath(names_);
+    if (base.empty())
+        return std::error_code(ERROR_PATH_NOT_FOUND, std::system_category());
+    return win32::listEntries(base + L"\\", Listing::Walk, withSizes, entries);
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
