@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "NativeHandle.h"
 #include "Result.h"
 
 namespace platform {
@@ -69,18 +70,20 @@ public:
     // An error that shows only when the file is closed (a full disk on some file systems) is
     // returned here; the destructor closes quietly.
     std::error_code close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return handle_ != NoHandle; }
 
 private:
     friend class Folder;
     // `size` as the open found it, when it is more than 0 (a file system may give 0 for a
     // file that holds data).
-    explicit File(int fd, int64_t size = -1) : fd_(fd), unread_(size > 0 ? size : -1) {}
+    explicit File(NativeHandle handle, int64_t size = -1) : handle_(handle), unread_(size > 0 ? size : -1) {}
     BlockCopy copyThroughBuffer(File& source, std::span<char> buffer, int64_t done);
     void consumed(int64_t bytes) { unread_ = unread_ >= bytes ? unread_ - bytes : -1; }
 
-    int fd_ = -1;
-    bool kernelCopy_ = true;  // false once copy_file_range proved useless for this file
+    NativeHandle handle_ = NoHandle;
+    // False once the system's copy between two files (where it has one) proved useless for this
+    // file: the rest goes through the buffer.
+    bool systemCopy_ = true;
     // Bytes from the position to the end that the open found, -1 when not known or when the
     // file has grown since: a copy that reaches that end need not ask the kernel once more.
     int64_t unread_ = -1;

@@ -10,19 +10,32 @@
 #include <vector>
 
 #include "File.h"
+#include "NativeHandle.h"
 #include "Result.h"
 
 namespace platform {
 
-// One entry of a walk. Only what a Windows listing could show: regular files (a link to one
-// counts as that file) and folders (never a link to one). Dangling links, pipes, sockets and
-// devices are left out.
+// What a listing of a folder is for. Either way only what a Windows listing could show is
+// listed: regular files and folders. Dangling links, pipes, sockets and devices are left out.
+enum class Listing {
+    // A walk: no "." and "..", a link to a regular file counts as that file, a link to a
+    // folder is left out (no loops, nothing outside the tree).
+    Walk,
+    // What a listing of folder + "*.*" gives: "." and ".." where the system has them, a link
+    // counts as what it leads to, and each entry has its attributes.
+    Path,
+};
+
+// One entry of a listing.
 struct FolderEntry {
     std::string diskName;  // the name as stored: opaque bytes, used to open the entry
     std::string name;      // the Windows name, code page 1250 ("?" for letters it lacks)
     bool folder = false;
     uint64_t size = 0;  // of a file, when sizes were asked for
     FileIdentity identity;  // of a folder; of a file only where the listing has it at no cost
+    // Of a path listing: the Windows attributes the system's listing has at no cost. On Linux
+    // the folder bit, hidden for a dot name, and read-only when sizes were asked for.
+    uint32_t attributes = 0;
 };
 
 // The key under which two entries count as the same Windows name: folded letter case of
@@ -48,7 +61,7 @@ public:
     Folder& operator=(const Folder&) = delete;
     ~Folder();
 
-    // The entries of this folder, without "." and "..", in the order the system yields them.
+    // The entries of this folder as a walk lists them, in the order the system yields them.
     std::error_code list(std::vector<FolderEntry>& entries, bool withSizes) const;
     // A sub-folder by its disk name; a link, or anything else but a folder, is refused.
     Result<Folder> openFolder(const std::string& diskName) const;
@@ -72,13 +85,18 @@ public:
     bool isWithin(const FileIdentity& ancestor) const;
 
 private:
-    explicit Folder(int fd);
+    explicit Folder(NativeHandle handle);
     void readTargetNames();
 
-    int fd_ = -1;
-    // Target side only: Windows name key -> name on disk, read once on first use.
+    NativeHandle handle_ = NoHandle;
+    // What each system keeps beside the handle, defined (and let go) by its half: on Linux,
+    // for the target side only, Windows name key -> name on disk, read once on first use; on
+    // Windows the folder's path.
     struct TargetNames;
-    std::unique_ptr<TargetNames> names_;
+    struct DropNames {
+        void operator()(TargetNames* names) const;
+    };
+    std::unique_ptr<TargetNames, DropNames> names_;
 };
 
 } // namespace platform

@@ -30,6 +30,8 @@ bool kernelCopyUnsupported(int error) {
 
 } // namespace
 
+bool closeHandle(NativeHandle handle) { return ::close(handle) == 0; }
+
 int posix::openRegularAt(int dirFd, const char* path, struct stat& st) {
     int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
@@ -88,27 +90,10 @@ Result<File> File::create(std::string_view winPath) {
     return File(fd);
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), kernelCopy_(other.kernelCopy_), unread_(other.unread_) {
-    other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        (void)close();  // the old file is dropped, as the destructor would drop it
-        fd_ = other.fd_;
-        kernelCopy_ = other.kernelCopy_;
-        unread_ = other.unread_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-File::~File() { (void)close(); }
-
 int64_t File::read(void* buffer, size_t count) {
     if (posix::injectedFault(faults::Operation::Read)) return -1;
     for (;;) {
-        ssize_t n = ::read(fd_, buffer, count);
+        ssize_t n = ::read(handle_, buffer, count);
         if (n >= 0) {
             consumed(n);
             return n;
@@ -123,7 +108,7 @@ int64_t File::write(const void* buffer, size_t count) {
     const char* bytes = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(fd_, bytes + done, count - done);
+        ssize_t n = ::write(handle_, bytes + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -136,13 +121,13 @@ int64_t File::write(const void* buffer, size_t count) {
 
 Result<uint64_t> File::size() const {
     struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(handle_, &st) != 0)
         return lastError();
     return static_cast<uint64_t>(st.st_size);
 }
 
 std::error_code File::setSize(uint64_t bytes) {
-    while (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0)
+    while (::ftruncate(handle_, static_cast<off_t>(bytes)) != 0)
         if (errno != EINTR)
             return lastError();
     return {};
@@ -150,7 +135,7 @@ std::error_code File::setSize(uint64_t bytes) {
 
 Result<FileIdentity> File::identity() const {
     struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(handle_, &st) != 0)
         return lastError();
     return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
@@ -161,8 +146,8 @@ BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
     size_t done = 0;
     // The end the open found is the end: a small file takes one call, not a second one
     // that finds nothing.
-    while (kernelCopy_ && done < count && source.unread_ != 0) {
-        ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, count - done, 0);
+    while (systemCopy_ && done < count && source.unread_ != 0) {
+        ssize_t n = ::copy_file_range(source.handle_, nullptr, handle_, nullptr, count - done, 0);
         if (n > 0) {
             done += static_cast<size_t>(n);
             source.consumed(n);
@@ -176,7 +161,7 @@ BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
         // Else a 0 is the end only when a read says so too: some file systems give 0 for files
         // that do hold data. After an error the read and write below tell which side failed.
         if (n == 0 || kernelCopyUnsupported(errno))
-            kernelCopy_ = false;
+            systemCopy_ = false;
         break;
     }
     if (done == count || source.unread_ == 0)
@@ -206,10 +191,10 @@ BlockCopy File::copyThroughBuffer(File& source, std::span<char> buffer, int64_t 
 }
 
 std::error_code File::close() {
-    if (fd_ < 0)
+    if (handle_ < 0)
         return {};
-    int rc = ::close(fd_);
-    fd_ = -1;  // released also when close fails: trying again could close another file
+    int rc = ::close(handle_);
+    handle_ = -1;  // released also when close fails: trying again could close another file
     return rc == 0 ? std::error_code() : lastError();
 }
 

@@ -1,7 +1,6 @@
 // Files and folders on Linux: attributes from mode bits and user.DOSATTRIB, listings, folders.
 #include "platform/Files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -10,11 +9,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Faults.h"
+#include "platform/Folder.h"
 #include "platform/posix/MachineFolder.h"
 #include "platform/posix/FilesInternal.h"
 #include "platform/posix/FolderNames.h"
@@ -230,51 +229,19 @@ std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool w
     std::optional<std::string> folder = toLinuxPath(folderWinPath);
     if (!folder)
         return noSuchPath();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder->c_str()), ::closedir);
-    if (!dir)
-        return lastError();
+    std::vector<FolderEntry> found;
+    const int listFd = ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    std::error_code error = posix::listEntries(listFd, Listing::Path, withSizes, found);
     // Only a mask that lacks hidden or system needs the bits of user.DOSATTRIB.
     const bool needXattr = (mask & (faHidden | faSysFile)) != (faHidden | faSysFile);
-    const int fd = ::dirfd(dir.get());
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir.get());
-        if (!e) {
-            if (errno != 0)
-                return lastError();
-            break;
-        }
-        DirEntry entry;
-        if (e->d_type != DT_REG && e->d_type != DT_DIR && e->d_type != DT_LNK &&
-            e->d_type != DT_UNKNOWN)
-            continue;  // pipes, sockets and devices: nothing a Windows listing shows
-        bool isDir = e->d_type == DT_DIR;
-        if (withSizes || e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            struct stat st;
-            // A link counts as what it leads to; one that leads nowhere, or to no file or
-            // folder, is left out.
-            if (::fstatat(fd, e->d_name, &st, 0) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
-                continue;
-            isDir = S_ISDIR(st.st_mode);
-            if (withSizes) {
-                entry.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
-                if (!(st.st_mode & S_IWUSR))
-                    entry.attributes |= faReadOnly;
-            }
-        }
-        if (isDir)
-            entry.attributes |= faDirectory;
-        if (posix::dotHidden(e->d_name))
-            entry.attributes |= faHidden;
+    for (FolderEntry& entry : found) {
         if (needXattr && listingIncludes(entry.attributes, mask))
-            entry.attributes |= posix::readDosAttrib(*folder + "/" + e->d_name) &
+            entry.attributes |= posix::readDosAttrib(*folder + "/" + entry.diskName) &
                                 (faHidden | faSysFile | faArchive);
-        if (!listingIncludes(entry.attributes, mask))
-            continue;
-        entry.name = fromUtf8(e->d_name);
-        entries.push_back(std::move(entry));
+        if (listingIncludes(entry.attributes, mask))
+            entries.push_back({std::move(entry.name), entry.attributes, entry.size});
     }
-    return {};
+    return error;
 }
 
 } // namespace platform

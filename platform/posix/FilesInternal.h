@@ -1,11 +1,15 @@
-// Helpers shared by the Linux file services: DOS attribute bits kept in user.DOSATTRIB, and
-// the attributes of a path whose status is already known.
+// Helpers shared by the Linux file services: DOS attribute bits kept in user.DOSATTRIB, the
+// attributes of a path whose status is already known, and the listing of an open folder.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/Folder.h"
 
 namespace platform::posix {
 
@@ -19,5 +23,9 @@ bool dotHidden(const char* name);
 // device, and keeps it only when it is a regular file, whose status goes to `st`; otherwise
 // -1 with errno set (EISDIR for a folder, EINVAL for anything else that is no file).
 int openRegularAt(int dirFd, const char* path, struct stat& st);
+// The one listing of the Linux layer: the entries of the folder open on listFd, which the
+// listing takes over and closes (-1 with errno set stands for a folder that could not be
+// opened). Each entry as `how` takes it, in the order the system yields them.
+std::error_code listEntries(int listFd, Listing how, bool withSizes, std::vector<FolderEntry>& entries);
 
 } // namespace platform::posix

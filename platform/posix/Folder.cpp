@@ -70,21 +70,98 @@ int openDirectory(const std::string& linuxPath) {
     return ::open(linuxPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
 }
 
-using Listing = std::unique_ptr<DIR, int (*)(DIR*)>;
+// A descriptor of an open folder for a listing of its own, so that reading the listing
+// never moves the folder's position.
+int listingDescriptor(int folderFd) { return ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
-// A listing of an open folder on a descriptor of its own: closedir closes that one, and the
-// folder's stays. Null with errno set when it cannot be read.
-Listing openListing(int folderFd) {
-    int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Calls each(entry, folderFd) for every entry of the folder open on listFd, "." and ".." too,
+// in the order the system yields them. The listing takes the descriptor over and closes it;
+// an invalid one (-1 with errno set) is the error of a folder that cannot be listed.
+template <class Each>
+std::error_code forEachEntry(int listFd, Each&& each) {
     if (listFd < 0)
-        return Listing(nullptr, ::closedir);
-    Listing dir(::fdopendir(listFd), ::closedir);
+        return lastError();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd), ::closedir);
     if (!dir) {
-        int error = errno;
+        std::error_code error = lastError();
         ::close(listFd);
-        errno = error;
+        return error;
     }
-    return dir;
+    const int folderFd = ::dirfd(dir.get());
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir.get());
+        if (!e)
+            return errno != 0 ? lastError() : std::error_code();
+        each(*e, folderFd);
+    }
+}
+
+// An entry as a walk takes it; false when it is left out.
+bool walkEntry(const dirent& e, int folderFd, bool withSizes, FolderEntry& entry) {
+    if (isDotEntry(e.d_name))
+        return false;
+    struct stat st;
+    switch (e.d_type) {
+    case DT_REG:
+        if (withSizes) {
+            if (::fstatat(folderFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                return false;  // gone, or replaced since the listing
+            entry.size = static_cast<uint64_t>(st.st_size);
+            entry.identity = identityOf(st);
+        }
+        return true;
+    case DT_DIR:
+    case DT_LNK:
+    case DT_UNKNOWN:
+        if (::fstatat(folderFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        if (S_ISLNK(st.st_mode)) {
+            // A link counts as the regular file it leads to; a link to a folder is not
+            // followed, a dangling one is no file.
+            if (::fstatat(folderFd, e.d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            entry.folder = true;
+            entry.identity = identityOf(st);
+        } else if (S_ISREG(st.st_mode)) {
+            entry.size = static_cast<uint64_t>(st.st_size);
+            entry.identity = identityOf(st);
+        } else {
+            return false;
+        }
+        return true;
+    default:
+        return false;  // pipes, sockets and devices: nothing a Windows listing shows
+    }
+}
+
+// An entry as a listing by path takes it; false when it is left out. The status is asked for
+// only where the listing's own type does not tell enough.
+bool pathEntry(const dirent& e, int folderFd, bool withSizes, FolderEntry& entry) {
+    if (e.d_type != DT_REG && e.d_type != DT_DIR && e.d_type != DT_LNK && e.d_type != DT_UNKNOWN)
+        return false;  // pipes, sockets and devices: nothing a Windows listing shows
+    bool isDir = e.d_type == DT_DIR;
+    if (withSizes || e.d_type == DT_UNKNOWN || e.d_type == DT_LNK) {
+        struct stat st;
+        // A link counts as what it leads to; one that leads nowhere, or to no file or folder,
+        // is left out.
+        if (::fstatat(folderFd, e.d_name, &st, 0) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+            return false;
+        isDir = S_ISDIR(st.st_mode);
+        if (withSizes) {
+            entry.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
+            if (!(st.st_mode & S_IWUSR))
+                entry.attributes |= faReadOnly;
+        }
+    }
+    entry.folder = isDir;
+    if (isDir)
+        entry.attributes |= faDirectory;
+    if (posix::dotHidden(e.d_name))
+        entry.attributes |= faHidden;
+    return true;
 }
 
 // A target entry is met without regard to letter case, as on Windows. A name code page 1250
@@ -108,27 +185,9 @@ struct Folder::TargetNames {
     std::unordered_map<std::string, TargetEntry> byKey;  // targetKey -> entry
 };
 
-Folder::Folder(int fd) : fd_(fd) {}
+void Folder::DropNames::operator()(TargetNames* names) const { delete names; }
 
-Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), names_(std::move(other.names_)) {
-    other.fd_ = -1;
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = other.fd_;
-        names_ = std::move(other.names_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-Folder::~Folder() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+Folder::Folder(int fd) : handle_(fd) {}
 
 Result<Folder> Folder::open(std::string_view winPath) {
     if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
@@ -163,67 +222,28 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
     return Folder(fd);
 }
 
+std::error_code posix::listEntries(int listFd, Listing how, bool withSizes, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    return forEachEntry(listFd, [&](const dirent& e, int folderFd) {
+        FolderEntry entry;
+        if (!(how == Listing::Walk ? walkEntry(e, folderFd, withSizes, entry)
+                                   : pathEntry(e, folderFd, withSizes, entry)))
+            return;
+        entry.diskName = e.d_name;
+        entry.name = fromUtf8(e.d_name);
+        entries.push_back(std::move(entry));
+    });
+}
+
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
     if (auto fault = faults::injected(faults::Operation::List)) return fault;
     entries.clear();
-    Listing dir = openListing(fd_);
-    if (!dir)
-        return lastError();
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir.get());
-        if (!e) {
-            if (errno != 0)
-                return lastError();
-            break;
-        }
-        if (isDotEntry(e->d_name))
-            continue;
-        FolderEntry entry;
-        struct stat st;
-        switch (e->d_type) {
-        case DT_REG:
-            if (withSizes) {
-                if (::fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-                    continue;  // gone, or replaced since the listing
-                entry.size = static_cast<uint64_t>(st.st_size);
-                entry.identity = identityOf(st);
-            }
-            break;
-        case DT_DIR:
-        case DT_LNK:
-        case DT_UNKNOWN:
-            if (::fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (S_ISLNK(st.st_mode)) {
-                // A link counts as the regular file it leads to; a link to a folder is not
-                // followed (no loops, nothing outside the tree), a dangling one is no file.
-                if (::fstatat(fd_, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-                    continue;
-            }
-            if (S_ISDIR(st.st_mode)) {
-                entry.folder = true;
-                entry.identity = identityOf(st);
-            } else if (S_ISREG(st.st_mode)) {
-                entry.size = static_cast<uint64_t>(st.st_size);
-                entry.identity = identityOf(st);
-            } else {
-                continue;
-            }
-            break;
-        default:
-            continue;  // pipes, sockets and devices: nothing a Windows listing shows
-        }
-        entry.diskName = e->d_name;
-        entry.name = fromUtf8(e->d_name);
-        entries.push_back(std::move(entry));
-    }
-    return {};
+    return posix::listEntries(listingDescriptor(handle_), Listing::Walk, withSizes, entries);
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
     if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
-    int fd = openDirectoryAt(fd_, diskName.c_str());
+    int fd = openDirectoryAt(handle_, diskName.c_str());
     if (fd < 0)
         return lastError();
     return Folder(fd);
@@ -233,7 +253,7 @@ Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identit
     if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
     // The entry may have been replaced by a pipe or device since it was listed.
     struct stat st;
-    int fd = posix::openRegularAt(fd_, diskName.c_str(), st);
+    int fd = posix::openRegularAt(handle_, diskName.c_str(), st);
     if (fd < 0)
         return lastError();
     if (identity)
@@ -242,15 +262,14 @@ Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identit
 }
 
 void Folder::readTargetNames() {
-    names_ = std::make_unique<TargetNames>();
-    Listing dir = openListing(fd_);
-    if (!dir)
-        return;
+    names_.reset(new TargetNames());
     // Every entry counts here, links and pipes too: a new file must not slip in beside one of
-    // the same Windows name. Of several, the first one listed is the one a create meets.
-    while (const dirent* e = ::readdir(dir.get()))
-        if (!isDotEntry(e->d_name))
-            names_->byKey.emplace(targetKey(e->d_name), TargetEntry{e->d_name, e->d_type});
+    // the same Windows name. Of several, the first one listed is the one a create meets. A
+    // folder that cannot be read (or not to its end) has the names that were read.
+    (void)forEachEntry(listingDescriptor(handle_), [this](const dirent& e, int) {
+        if (!isDotEntry(e.d_name))
+            names_->byKey.emplace(targetKey(e.d_name), TargetEntry{e.d_name, e.d_type});
+    });
 }
 
 std::string Folder::targetName(const std::string& diskName) {
@@ -268,20 +287,20 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
     std::string name = diskName;
     if (auto it = names_->byKey.find(key); it != names_->byKey.end()) {
         name = it->second.name;
-    } else if (::mkdirat(fd_, name.c_str(), 0777) == 0) {
+    } else if (::mkdirat(handle_, name.c_str(), 0777) == 0) {
         names_->byKey.emplace(std::move(key), TargetEntry{name, DT_DIR});
-        int fd = openDirectoryAt(fd_, name.c_str());
+        int fd = openDirectoryAt(handle_, name.c_str());
         if (fd < 0)
             return lastError();
         // Made just now, so it holds nothing yet: its names need no listing.
         Folder made(fd);
-        made.names_ = std::make_unique<TargetNames>();
+        made.names_.reset(new TargetNames());
         return made;
     } else if (errno != EEXIST) {
         return lastError();
     }
     // There already: a folder is opened as it is, anything else (also a link) is refused.
-    int fd = openDirectoryAt(fd_, name.c_str());
+    int fd = openDirectoryAt(handle_, name.c_str());
     if (fd < 0)
         return lastError();
     return Folder(fd);
@@ -299,7 +318,7 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
         name = it->second.name;
         type = it->second.type;
     } else {
-        int fd = ::openat(fd_, name.c_str(), flags | O_CREAT | O_EXCL, copyMode(source));
+        int fd = ::openat(handle_, name.c_str(), flags | O_CREAT | O_EXCL, copyMode(source));
         if (fd >= 0) {
             names_->byKey.emplace(std::move(key), TargetEntry{name, DT_REG});
             return File(fd);
@@ -311,14 +330,14 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     // device must not even be opened for writing, a link is never written through.
     if (type != DT_REG) {
         struct stat st;
-        if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(handle_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return lastError();
         if (S_ISDIR(st.st_mode))
             return std::make_error_code(std::errc::is_a_directory);
         if (!S_ISREG(st.st_mode))
             return refused();
     }
-    int fd = ::openat(fd_, name.c_str(), flags);
+    int fd = ::openat(handle_, name.c_str(), flags);
     if (fd < 0)
         return lastError();
     File file(fd);
@@ -347,13 +366,13 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
 
 FileIdentity Folder::identity() const {
     struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(handle_, &st) != 0)
         return {};
     return identityOf(st);
 }
 
 bool Folder::isWithin(const FileIdentity& ancestor) const {
-    int fd = ::dup(fd_);
+    int fd = ::dup(handle_);
     if (fd < 0)
         return false;
     // Up through ".." to the root, whose parent is itself; a bound keeps an odd file system

@@ -1,11 +1,7 @@
-// An open file on Windows: a handle from CreateFileW, kept as a C runtime descriptor so that
-// the object's layout is the same on every system.
+// An open file on Windows: the handle from CreateFileW, owned by the object.
 #include "platform/File.h"
 
 #include <windows.h>
-#include <io.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 
@@ -15,17 +11,16 @@
 #include "Wide.h"
 
 namespace platform {
-using win32::descriptorOf;
-using win32::handleOf;
+
+bool closeHandle(NativeHandle handle) { return ::CloseHandle(handle) != 0; }
 
 Result<File> File::openRead(std::string_view winPath) {
     if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
     HANDLE handle = ::CreateFileW(win32::wide(winPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    Result<int> fd = descriptorOf(handle, _O_RDONLY | _O_BINARY);
-    if (!fd)
-        return fd.error();
-    return File(*fd);
+    if (handle == INVALID_HANDLE_VALUE)
+        return win32::lastError();
+    return File(handle);
 }
 
 Result<File> File::create(std::string_view winPath) {
@@ -38,34 +33,16 @@ Result<File> File::create(std::string_view winPath) {
         return std::error_code(ERROR_ACCESS_DENIED, std::system_category());
     HANDLE handle = ::CreateFileW(win32::wide(winPath).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);
-    if (!fd)
-        return fd.error();
-    return File(*fd);
+    if (handle == INVALID_HANDLE_VALUE)
+        return win32::lastError();
+    return File(handle);
 }
-
-File::File(File&& other) noexcept : fd_(other.fd_), kernelCopy_(other.kernelCopy_), unread_(other.unread_) {
-    other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        (void)close();
-        fd_ = other.fd_;
-        kernelCopy_ = other.kernelCopy_;
-        unread_ = other.unread_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-File::~File() { (void)close(); }
 
 int64_t File::read(void* buffer, size_t count) {
     if (win32::injectedFault(faults::Operation::Read)) return -1;
     DWORD done = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(count, 0x40000000));
-    if (!::ReadFile(handleOf(fd_), buffer, chunk, &done, nullptr))
+    if (!::ReadFile(handle_, buffer, chunk, &done, nullptr))
         return -1;
     return done;
 }
@@ -77,7 +54,7 @@ int64_t File::write(const void* buffer, size_t count) {
     while (total < count) {
         DWORD done = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(count - total, 0x40000000));
-        if (!::WriteFile(handleOf(fd_), bytes + total, chunk, &done, nullptr))
+        if (!::WriteFile(handle_, bytes + total, chunk, &done, nullptr))
             return total ? static_cast<int64_t>(total) : -1;
         if (done == 0)
             break;
@@ -88,19 +65,25 @@ int64_t File::write(const void* buffer, size_t count) {
 
 Result<uint64_t> File::size() const {
     LARGE_INTEGER size;
-    if (!::GetFileSizeEx(handleOf(fd_), &size))
+    if (!::GetFileSizeEx(handle_, &size))
         return win32::lastError();
     return static_cast<uint64_t>(size.QuadPart);
 }
 
 std::error_code File::setSize(uint64_t bytes) {
-    if (::_chsize_s(fd_, static_cast<__int64>(bytes)) != 0)
+    // The end is set where the position is: the position is moved there and back again.
+    LARGE_INTEGER position{}, end{};
+    end.QuadPart = static_cast<LONGLONG>(bytes);
+    if (!::SetFilePointerEx(handle_, LARGE_INTEGER{}, &position, FILE_CURRENT))
+        return std::make_error_code(std::errc::io_error);
+    const bool cut = ::SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle_);
+    if (!::SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) || !cut)
         return std::make_error_code(std::errc::io_error);
     return {};
 }
 
 Result<FileIdentity> File::identity() const {
-    FileIdentity identity = win32::identityOf(handleOf(fd_));
+    FileIdentity identity = win32::identityOf(handle_);
     if (!identity.known())
         return win32::lastError();
     return identity;
@@ -131,11 +114,11 @@ BlockCopy File::copyThroughBuffer(File& source, std::span<char> buffer, int64_t 
 }
 
 std::error_code File::close() {
-    if (fd_ < 0)
+    if (handle_ == NoHandle)
         return {};
-    int rc = ::_close(fd_);  // closes the handle too
-    fd_ = -1;
-    return rc == 0 ? std::error_code() : std::make_error_code(std::errc::io_error);
+    bool closed = closeHandle(handle_);
+    handle_ = NoHandle;  // released also when the close fails
+    return closed ? std::error_code() : std::make_error_code(std::errc::io_error);
 }
 
 } // namespace platform

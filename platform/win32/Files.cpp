@@ -1,8 +1,9 @@
-// Files and folders on Windows: attributes, listings with FindFirstFileW, folders, rename.
+// Files and folders on Windows: attributes, listings by path, folders, rename.
 #include "platform/Files.h"
 
 #include <windows.h>
 
+#include "Listing.h"
 #include "Win32Error.h"
 #include "Wide.h"
 #include "platform/Faults.h"
@@ -78,29 +79,12 @@ std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool w
                            std::vector<DirEntry>& entries) {
     if (auto fault = faults::injected(faults::Operation::List, folderWinPath)) return fault;
     entries.clear();
-    const std::string pattern = winpath::includeTrailingBackslash(folderWinPath) + "*.*";
-    WIN32_FIND_DATAW found;
-    HANDLE find = ::FindFirstFileW(wide(pattern).c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) {
-        // A drive's root folder has no "." and "..": empty, it has no entry at all.
-        if (::GetLastError() == ERROR_FILE_NOT_FOUND)
-            return {};
-        return win32::lastError();
-    }
-    do {
-        if (!listingIncludes(found.dwFileAttributes, mask))
-            continue;
-        DirEntry entry;
-        entry.name = win32::narrow(found.cFileName);
-        entry.attributes = found.dwFileAttributes;
-        if (withSizes && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            entry.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-        entries.push_back(std::move(entry));
-    } while (::FindNextFileW(find, &found));
-    std::error_code error;
-    if (::GetLastError() != ERROR_NO_MORE_FILES)
-        error = win32::lastError();
-    ::FindClose(find);
+    std::vector<FolderEntry> found;
+    std::error_code error =
+        win32::listEntries(wide(winpath::includeTrailingBackslash(folderWinPath)), Listing::Path, withSizes, found);
+    for (FolderEntry& entry : found)
+        if (listingIncludes(entry.attributes, mask))
+            entries.push_back({std::move(entry.name), entry.attributes, entry.size});
     return error;
 }
 

@@ -7,13 +7,11 @@
 
 #include <windows.h>
 #include <winternl.h>
-#include <io.h>
-
-#include <fcntl.h>
 
 #include <optional>
 
 #include "Handles.h"
+#include "Listing.h"
 #include "platform/Faults.h"
 #include "Win32Error.h"
 #include "Wide.h"
@@ -22,8 +20,6 @@
 namespace platform {
 namespace {
 
-using win32::descriptorOf;
-using win32::handleOf;
 using win32::identityOf;
 using win32::utf8Of;
 using win32::wideOfUtf8;
@@ -33,7 +29,7 @@ std::error_code refused() { return std::error_code(ERROR_ACCESS_DENIED, std::sys
 bool isLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
 // A folder opened by its path, a link to a folder refused.
-Result<int> openFolderHandle(const std::wstring& path) {
+Result<HANDLE> openFolderHandle(const std::wstring& path) {
     HANDLE handle = ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -45,15 +41,15 @@ Result<int> openFolderHandle(const std::wstring& path) {
         ::CloseHandle(handle);
         return std::error_code(ERROR_DIRECTORY, std::system_category());
     }
-    return descriptorOf(handle, _O_RDONLY);
+    return handle;
 }
 
 // The folder's path as the system knows it for the open handle, without the "\\?\" prefix
 // of a drive path. Kept in UTF-16, so that a folder whose name code page 1250 lacks is still
 // reached.
-std::wstring pathOf(int fd) {
+std::wstring pathOf(HANDLE handle) {
     wchar_t path[MAX_PATH * 4];
-    DWORD n = ::GetFinalPathNameByHandleW(handleOf(fd), path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    DWORD n = ::GetFinalPathNameByHandleW(handle, path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
     if (n == 0 || n >= MAX_PATH * 4)
         return {};
     std::wstring text(path, n);
@@ -87,41 +83,25 @@ struct Folder::TargetNames {
 namespace {
 // Empty for a folder whose path the system did not give (or one moved from).
 template <class Names>
-const std::wstring& basePath(const std::unique_ptr<Names>& names) {
+const std::wstring& basePath(const Names& names) {
     static const std::wstring none;
     return names ? names->path : none;
 }
 } // namespace
 
-Folder::Folder(int fd) : fd_(fd), names_(std::make_unique<TargetNames>(TargetNames{pathOf(fd)})) {}
+void Folder::DropNames::operator()(TargetNames* names) const { delete names; }
 
-Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), names_(std::move(other.names_)) { other.fd_ = -1; }
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::_close(fd_);
-        fd_ = other.fd_;
-        names_ = std::move(other.names_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-Folder::~Folder() {
-    if (fd_ >= 0)
-        ::_close(fd_);
-}
+Folder::Folder(NativeHandle handle) : handle_(handle), names_(new TargetNames{pathOf(handle), {}}) {}
 
 Result<Folder> Folder::open(std::string_view winPath) {
     if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
     std::wstring path = win32::wide(winPath);
     if (path.size() == 2 && path[1] == L':')
         path += L'\\';
-    Result<int> fd = openFolderHandle(path);
-    if (!fd)
-        return fd.error();
-    return Folder(*fd);
+    Result<HANDLE> folder = openFolderHandle(path);
+    if (!folder)
+        return folder.error();
+    return Folder(*folder);
 }
 
 // The name a path gives is the name Windows creates.
@@ -137,46 +117,64 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
     std::wstring folder = win32::wide(path.substr(0, slash));
     if (folder.size() == 2 && folder[1] == L':')
         folder += L'\\';
-    Result<int> fd = openFolderHandle(folder);
-    if (!fd)
-        return fd.error();
-    return Folder(*fd);
+    Result<HANDLE> opened = openFolderHandle(folder);
+    if (!opened)
+        return opened.error();
+    return Folder(*opened);
 }
 
-std::error_code Folder::list(std::vector<FolderEntry>& entries, bool /*withSizes: the find data always carry them*/) const {
-    if (auto fault = faults::injected(faults::Operation::List)) return fault;
+namespace {
+
+// An entry as a walk takes it; false when it is left out.
+bool walkEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder, FolderEntry& entry) {
+    entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (entry.folder && isLink(data.dwFileAttributes))
+        return false;  // a folder link is not followed: no loops, nothing outside the tree
+    if (!entry.folder) {
+        entry.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        return true;
+    }
+    // Only a folder's identity is asked for (a walk takes a folder once); opening every file
+    // for its own made a scan cost an open per file.
+    HANDLE handle = ::CreateFileW((folder + data.cFileName).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        entry.identity = identityOf(handle);
+        ::CloseHandle(handle);
+    }
+    return true;
+}
+
+// An entry as a listing by path takes it: every one, with the attributes the system gives.
+void pathEntry(const WIN32_FIND_DATAW& data, bool withSizes, FolderEntry& entry) {
+    entry.attributes = data.dwFileAttributes;
+    entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (withSizes && !entry.folder)
+        entry.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+} // namespace
+
+std::error_code win32::listEntries(const std::wstring& folder, Listing how, bool withSizes,
+                                   std::vector<FolderEntry>& entries) {
     entries.clear();
-    const std::wstring& base = basePath(names_);
-    if (base.empty())
-        return std::error_code(ERROR_PATH_NOT_FOUND, std::system_category());
     WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW((base + L"\\*").c_str(), &data);
+    HANDLE find = ::FindFirstFileW((folder + (how == Listing::Walk ? L"*" : L"*.*")).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
+        // A drive's root folder has no "." and "..": empty, it has no entry at all.
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : win32::lastError();
     do {
-        const std::wstring wideName = data.cFileName;
-        if (wideName == L"." || wideName == L"..")
-            continue;
-        const std::string name = utf8Of(wideName);
+        const std::wstring_view wideName = data.cFileName;
         FolderEntry entry;
-        entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (entry.folder && isLink(data.dwFileAttributes))
-            continue;  // a folder link is not followed: no loops, nothing outside the tree
-        entry.diskName = name;
-        entry.name = fromUtf8(name);
-        if (!entry.folder)
-            entry.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        // Only a folder's identity is asked for (a walk takes a folder once); opening every
-        // file for its own made a scan cost an open per file.
-        if (entry.folder) {
-            HANDLE handle = ::CreateFileW((base + L"\\" + wideName).c_str(), FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                entry.identity = identityOf(handle);
-                ::CloseHandle(handle);
-            }
+        if (how == Listing::Walk) {
+            if (wideName == L"." || wideName == L".." || !walkEntry(data, folder, entry))
+                continue;
+        } else {
+            pathEntry(data, withSizes, entry);
         }
+        entry.diskName = utf8Of(wideName);
+        entry.name = fromUtf8(entry.diskName);
         entries.push_back(std::move(entry));
     } while (::FindNextFileW(find, &data));
     DWORD error = ::GetLastError();
@@ -184,22 +182,31 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool /*withSizes
     return error == ERROR_NO_MORE_FILES ? std::error_code() : std::error_code(int(error), std::system_category());
 }
 
+// The find data carry the sizes whether asked for or not.
+std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
+    if (auto fault = faults::injected(faults::Operation::List)) return fault;
+    entries.clear();
+    const std::wstring& base = basePath(names_);
+    if (base.empty())
+        return std::error_code(ERROR_PATH_NOT_FOUND, std::system_category());
+    return win32::listEntries(base + L"\\", Listing::Walk, withSizes, entries);
+}
+
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
     if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
-    Result<int> fd = openFolderHandle(below(basePath(names_), diskName));
-    if (!fd)
-        return fd.error();
-    return Folder(*fd);
+    Result<HANDLE> folder = openFolderHandle(below(basePath(names_), diskName));
+    if (!folder)
+        return folder.error();
+    return Folder(*folder);
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
     if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
     HANDLE handle = ::CreateFileW(below(basePath(names_), diskName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    Result<int> fd = descriptorOf(handle, _O_RDONLY | _O_BINARY);
-    if (!fd)
-        return fd.error();
-    File file(*fd);
+    if (handle == INVALID_HANDLE_VALUE)
+        return win32::lastError();
+    File file(handle);
     // Only a file on a disk: no device, no pipe.
     if (::GetFileType(handle) != FILE_TYPE_DISK)
         return refused();
@@ -211,7 +218,7 @@ Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identit
         if (names_ && ::NtQueryInformationFile(handle, &status, &index, sizeof index, FileInternalInformation) >= 0) {
             if (!names_->volume) {
                 BY_HANDLE_FILE_INFORMATION info{};
-                if (::GetFileInformationByHandle(handleOf(fd_), &info))
+                if (::GetFileInformationByHandle(handle_, &info))
                     names_->volume = info.dwVolumeSerialNumber;
             }
             *identity = names_->volume ? FileIdentity{uint64_t(*names_->volume) + 1, uint64_t(index.IndexNumber.QuadPart)}
@@ -249,10 +256,10 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
         if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
             return win32::lastError();
     }
-    Result<int> fd = openFolderHandle(path);
-    if (!fd)
-        return fd.error();
-    return Folder(*fd);
+    Result<HANDLE> folder = openFolderHandle(path);
+    if (!folder)
+        return folder.error();
+    return Folder(*folder);
 }
 
 Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
@@ -261,21 +268,16 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     // create that never opens what is there. Only when it fails is the entry looked at.
     HANDLE created = ::CreateFileW(below(basePath(names_), diskName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created != INVALID_HANDLE_VALUE) {
-        Result<int> fd = descriptorOf(created, _O_RDWR | _O_BINARY);
-        if (!fd)
-            return fd.error();
-        return File(*fd);
-    }
+    if (created != INVALID_HANDLE_VALUE)
+        return File(created);
     const std::wstring path = below(basePath(names_), targetName(diskName));
     const DWORD existing = ::GetFileAttributesW(path.c_str());
     if (existing == INVALID_FILE_ATTRIBUTES) {
         HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-        Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);
-        if (!fd)
-            return fd.error();
-        return File(*fd);
+        if (handle == INVALID_HANDLE_VALUE)
+            return win32::lastError();
+        return File(handle);
     }
     if (existing & FILE_ATTRIBUTE_DIRECTORY)
         return std::make_error_code(std::errc::is_a_directory);
@@ -284,10 +286,9 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     // Opened before it is emptied: the very file being copied must stay whole.
     HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    Result<int> fd = descriptorOf(handle, _O_RDWR | _O_BINARY);
-    if (!fd)
-        return fd.error();
-    File file(*fd);
+    if (handle == INVALID_HANDLE_VALUE)
+        return win32::lastError();
+    File file(handle);
     if (::GetFileType(handle) != FILE_TYPE_DISK || identityOf(handle) == source)
         return refused();
     if (!::SetEndOfFile(handle))
@@ -295,15 +296,15 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     return file;
 }
 
-FileIdentity Folder::identity() const { return identityOf(handleOf(fd_)); }
+FileIdentity Folder::identity() const { return identityOf(handle_); }
 
 bool Folder::isWithin(const FileIdentity& ancestor) const {
     std::wstring path = basePath(names_);
     while (!path.empty()) {
-        Result<int> fd = openFolderHandle(path.size() == 2 && path[1] == L':' ? path + L"\\" : path);
-        if (fd) {
-            bool same = identityOf(handleOf(*fd)) == ancestor;
-            ::_close(*fd);
+        Result<HANDLE> folder = openFolderHandle(path.size() == 2 && path[1] == L':' ? path + L"\\" : path);
+        if (folder) {
+            bool same = identityOf(*folder) == ancestor;
+            ::CloseHandle(*folder);
             if (same)
                 return true;
         }

@@ -173,6 +173,38 @@ TEST(Win32Files, BlocksCopyWhole) {
     EXPECT_FALSE(File::openRead(folder.path() + "none.bin"));
 }
 
+// A file object owns the system's handle: a move hands it on, an assignment closes the file it
+// held (a file being written is shared with no one, so only a closed one can be read), and a
+// new size, shorter or longer, leaves the position where it was.
+TEST(Win32Files, HandleGoesWithTheObjectAndSizeKeepsThePosition) {
+    WinTempFolder folder;
+    const std::string first = folder.path() + "first.bin";
+    const std::string second = folder.path() + "second.bin";
+    auto a = File::create(first);
+    auto b = File::create(second);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->write("abcdef", 6), 6);
+    EXPECT_FALSE(File::openRead(first));
+
+    File held = std::move(*a);
+    EXPECT_FALSE(a->isOpen());
+    EXPECT_FALSE(a->close());
+    ASSERT_TRUE(held.isOpen());
+    held = std::move(*b);
+    EXPECT_FALSE(b->isOpen());
+    EXPECT_TRUE(File::openRead(first));
+    EXPECT_EQ(WinTempFolder::readFile(first), "abcdef");
+    EXPECT_FALSE(File::openRead(second));
+
+    ASSERT_EQ(held.write("0123456789", 10), 10);
+    ASSERT_FALSE(held.setSize(4));
+    EXPECT_EQ(*held.size(), 4u);
+    ASSERT_EQ(held.write("XY", 2), 2);
+    ASSERT_FALSE(held.setSize(14));
+    EXPECT_FALSE(held.close());
+    EXPECT_EQ(WinTempFolder::readFile(second), std::string("0123\0\0\0\0\0\0XY\0\0", 14));
+}
+
 TEST(Win32Machine, DrivesAndFolders) {
     auto drives = driveLetters();
     EXPECT_NE(std::find(drives.begin(), drives.end(), 'c'), drives.end());

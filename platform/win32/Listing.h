@@ -1,0 +1,16 @@
+// The one listing of the Windows layer, shared by open folders and listings by path.
+#pragma once
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/Folder.h"
+
+namespace platform::win32 {
+
+// The entries below `folder` (a path that ends in "\"), each as `how` takes it, in the order
+// the system yields them. A folder that holds no entry at all is no error.
+std::error_code listEntries(const std::wstring& folder, Listing how, bool withSizes, std::vector<FolderEntry>& entries);
+
+} // namespace platform::win32
