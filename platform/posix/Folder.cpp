@@ -1,5 +1,6 @@
 // Open folders on Linux: a directory descriptor, with every entry reached by openat/fstatat
-// relative to it, never by a path built from names.
+// relative to it, never by a path built from names. Its listing loop is the layer's only one:
+// listings by path go through it too.
 #include "platform/Folder.h"
 
 #include <dirent.h>

@@ -2,7 +2,8 @@
 // cannot be renamed away meanwhile), with entries reached below the path the system gives
 // for that handle. That path is asked for once, when the folder is opened: every question to
 // the system costs a round trip to the Wine server, and a copy asks several per file.
-// Folder links (reparse points) are never entered.
+// Folder links (reparse points) are never entered. Its listing loop is the layer's only one:
+// listings by path go through it too.
 #include "platform/Folder.h"
 
 #include <windows.h>
