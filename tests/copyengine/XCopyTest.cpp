@@ -18,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WinPath.h"
 #include "support/TempDrives.h"
+#include "CopyTestSupport.h"
 
 namespace fs = std::filesystem;
 using platform::faults::Error;
@@ -25,41 +26,16 @@ using platform::faults::Operation;
 
 namespace {
 
-// Bytes that differ from block to block, so a block written twice or out of place shows.
-std::string pattern(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 8192) & 0xff);
-    return bytes;
-}
+using copytest::pattern;
 
-struct ShownMessage {
-    std::string text, caption;
-    platform::MessageBoxButtons buttons;
-    platform::MessageBoxIcon icon;
-};
-
-class XCopyTest : public ::testing::Test {
+class XCopyTest : public copytest::RecordingTest {
 protected:
-    void SetUp() override {
-        previousHandler_ = platform::setMessageBoxHandler(
-            [this](std::string_view text, std::string_view caption, platform::MessageBoxButtons b,
-                   platform::MessageBoxIcon i) {
-                messages.push_back({std::string(text), std::string(caption), b, i});
-                return platform::MessageBoxResult::Ok;
-            });
-    }
-    void TearDown() override {
-        platform::setMessageBoxHandler(previousHandler_);
-        SetApplicationMessagePump(nullptr);
-    }
-
     // Windows paths on the source side ("E:\" on Linux) and the target side ("C:\").
     std::string source(std::string_view rest) const { return drives.source() + std::string(rest); }
     std::string target(std::string_view rest) const { return drives.target() + std::string(rest); }
     void write(std::string_view winPath, const std::string& bytes) const { drives.write(winPath, bytes); }
     std::string read(std::string_view winPath) const { return drives.read(winPath); }
-    fs::path native(std::string_view winPath) const { return drives.native(winPath); }
+    fs::path native(std::string_view winPath) const override { return drives.native(winPath); }
     bool exists(std::string_view winPath) const { return fs::exists(native(winPath)); }
     void removeAll(std::string_view winPath) const {
         // Read-only files of a case before must not stop the clean-up.
@@ -69,31 +45,7 @@ protected:
         fs::remove_all(native(winPath), ec);
     }
 
-    // Records every event as a line, with the bytes the target file held at that moment.
-    void record(TXCopy& copy) {
-        copy.OnZmenaFajlu = [this](TXCopy*, std::string src, std::string dst) {
-            lastTarget_ = dst;
-            events.push_back("file " + src + " -> " + dst + " [" + targetSize() + "]");
-        };
-        copy.OnZmenaSize = [this](TXCopy*, int64_t max, int64_t cur) {
-            events.push_back("size " + std::to_string(max) + " " + std::to_string(cur) + " [" +
-                             targetSize() + "]");
-        };
-    }
-
-    std::string targetSize() const {
-        std::error_code ec;
-        auto size = fs::file_size(native(lastTarget_), ec);
-        return ec ? "none" : std::to_string(size);
-    }
-
     testsupport::TempDrives drives;
-    std::vector<std::string> events;
-    std::vector<ShownMessage> messages;
-
-private:
-    platform::MessageBoxHandler previousHandler_;
-    std::string lastTarget_;
 };
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WinPath.h"
 #include "support/TempMachine.h"
+#include "CopyTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -39,68 +40,20 @@ std::string readAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Bytes that differ from block to block, so a block written twice or out of place shows.
-std::string pattern(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 8192) & 0xff);
-    return bytes;
-}
+using copytest::pattern;
 
-struct ShownMessage {
-    std::string text, caption;
-    platform::MessageBoxButtons buttons;
-    platform::MessageBoxIcon icon;
-};
-
-class XCopyLinuxTest : public ::testing::Test {
+class XCopyLinuxTest : public copytest::RecordingTest {
 protected:
-    void SetUp() override {
-        previousHandler_ = platform::setMessageBoxHandler(
-            [this](std::string_view text, std::string_view caption, platform::MessageBoxButtons b,
-                   platform::MessageBoxIcon i) {
-                messages.push_back({std::string(text), std::string(caption), b, i});
-                return platform::MessageBoxResult::Ok;
-            });
-    }
-    void TearDown() override {
-        platform::setMessageBoxHandler(previousHandler_);
-        SetApplicationMessagePump(nullptr);
-    }
-
-    // Records every event as a line, with the bytes the target file held at that moment.
-    void record(TXCopy& copy) {
-        copy.OnZmenaFajlu = [this](TXCopy*, std::string src, std::string dst) {
-            lastTarget_ = dst;
-            events.push_back("file " + src + " -> " + dst + " [" + targetSize() + "]");
-        };
-        copy.OnZmenaSize = [this](TXCopy*, int64_t max, int64_t cur) {
-            events.push_back("size " + std::to_string(max) + " " + std::to_string(cur) + " [" +
-                             targetSize() + "]");
-        };
-    }
-
-    std::string targetSize() const {
-        std::error_code ec;
-        auto size = fs::file_size(c / linuxTail(lastTarget_), ec);
-        return ec ? "none" : std::to_string(size);
-    }
-    // "C:\TAVO\x" -> "TAVO/x", relative to the drive folder.
-    static std::string linuxTail(std::string win) {
-        win = win.substr(3);
-        std::replace(win.begin(), win.end(), '\\', '/');
-        return win;
+    // "C:\TAVO\x" -> c/TAVO/x: the targets of these tests are on drive C:.
+    fs::path native(std::string_view winPath) const override {
+        std::string tail(winPath.substr(3));
+        std::replace(tail.begin(), tail.end(), '\\', '/');
+        return c / tail;
     }
 
     testsupport::TempMachine machine;
     fs::path e = machine.addDrive('e');
     fs::path c = machine.addDrive('c');
-    std::vector<std::string> events;
-    std::vector<ShownMessage> messages;
-
-private:
-    platform::MessageBoxHandler previousHandler_;
-    std::string lastTarget_;
 };
 
 } // namespace
