@@ -46,8 +46,8 @@ inline std::error_code injected(Operation operation, std::string_view path = {})
     return detail::take(operation, path);
 }
 
-// Whether failures on demand are on. A block copy then goes through read and write, as it
-// does on every system, so that the same calls fail on every build.
+// Whether failures on demand are on. A file opened meanwhile copies its blocks through read
+// and write, as it does on every system, so that the same calls fail on every build.
 inline bool active() { return detail::active.load(std::memory_order_relaxed); }
 
 // Turns the failures on while it lives; one at a time. The calls of every operation are

@@ -3,7 +3,14 @@
 
 #include <utility>
 
+#include "platform/Faults.h"
+
 namespace platform {
+
+// While failures are made on demand, blocks go through read and write on every system, so
+// that the same calls fail on every build.
+File::File(NativeHandle handle, int64_t size)
+    : handle_(handle), systemCopy_(!faults::active()), unread_(size > 0 ? size : -1) {}
 
 File::File(File&& other) noexcept
     : handle_(std::exchange(other.handle_, NoHandle)), systemCopy_(other.systemCopy_), unread_(other.unread_) {}
@@ -19,5 +26,11 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File::~File() { (void)close(); }
+
+std::error_code File::close() {
+    if (handle_ == NoHandle)
+        return {};
+    return closeHandle(std::exchange(handle_, NoHandle));
+}
 
 } // namespace platform

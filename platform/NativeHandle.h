@@ -2,6 +2,8 @@
 // on Windows, kept as it is so that neither system's objects bend to the other's layout.
 #pragma once
 
+#include <system_error>
+
 namespace platform {
 
 #ifdef _WIN32
@@ -14,8 +16,8 @@ using NativeHandle = int;
 inline constexpr NativeHandle NoHandle = -1;
 #endif
 
-// Closes a handle the layer owns; false when the system reports an error. Once called, the
+// Closes a handle the layer owns; the error the system reports, if any. Once called, the
 // handle is released whatever the result: closing it again could close another file.
-bool closeHandle(NativeHandle handle);
+std::error_code closeHandle(NativeHandle handle);
 
 } // namespace platform

@@ -30,7 +30,9 @@ bool kernelCopyUnsupported(int error) {
 
 } // namespace
 
-bool closeHandle(NativeHandle handle) { return ::close(handle) == 0; }
+std::error_code closeHandle(NativeHandle handle) {
+    return ::close(handle) == 0 ? std::error_code() : lastError();
+}
 
 int posix::openRegularAt(int dirFd, const char* path, struct stat& st) {
     int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -141,7 +143,6 @@ Result<FileIdentity> File::identity() const {
 }
 
 BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
-    if (faults::active()) return copyThroughBuffer(source, buffer, 0);
     const size_t count = buffer.size();
     size_t done = 0;
     // The end the open found is the end: a small file takes one call, not a second one
@@ -188,14 +189,6 @@ BlockCopy File::copyThroughBuffer(File& source, std::span<char> buffer, int64_t 
         done += n;
     }
     return {done, BlockCopy::Failure::None, {}};
-}
-
-std::error_code File::close() {
-    if (handle_ < 0)
-        return {};
-    int rc = ::close(handle_);
-    handle_ = -1;  // released also when close fails: trying again could close another file
-    return rc == 0 ? std::error_code() : lastError();
 }
 
 } // namespace platform

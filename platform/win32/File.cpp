@@ -12,7 +12,9 @@
 
 namespace platform {
 
-bool closeHandle(NativeHandle handle) { return ::CloseHandle(handle) != 0; }
+std::error_code closeHandle(NativeHandle handle) {
+    return ::CloseHandle(handle) ? std::error_code() : std::make_error_code(std::errc::io_error);
+}
 
 Result<File> File::openRead(std::string_view winPath) {
     if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
@@ -111,14 +113,6 @@ BlockCopy File::copyThroughBuffer(File& source, std::span<char> buffer, int64_t 
         done += n;
     }
     return {done, BlockCopy::Failure::None, {}};
-}
-
-std::error_code File::close() {
-    if (handle_ == NoHandle)
-        return {};
-    bool closed = closeHandle(handle_);
-    handle_ = NoHandle;  // released also when the close fails
-    return closed ? std::error_code() : std::make_error_code(std::errc::io_error);
 }
 
 } // namespace platform
