@@ -42,10 +42,7 @@ std::string& programFolderOverride() {
 // How long a second start waits for the open window to take its item. The window takes it
 // at once whenever it handles messages, also during a copy or under a message box; only a
 // long stretch without messages (a scan of a slow CD) makes the wait long.
-std::chrono::milliseconds& handOffTimeout() {
-    static std::chrono::milliseconds timeout = std::chrono::minutes(5);
-    return timeout;
-}
+std::chrono::milliseconds handOffTimeout = std::chrono::minutes(5);
 
 // The running viewer restores itself on the key, takes the descriptor while we wait for the
 // answer, and comes to the front. Gives the window's answer, one of the above or 0.
@@ -54,7 +51,7 @@ intptr_t handOff(const platform::WindowHandle& window, uint32_t nextInstanceMsg,
     platform::setFocus(window);
     // A path over 255 characters gives no atom: the window is sent 0 and keeps its item.
     uint16_t atom = platform::globalAddAtom(path);
-    intptr_t answer = platform::sendMessage(window, nextInstanceMsg, 0, atom, handOffTimeout());
+    intptr_t answer = platform::sendMessage(window, nextInstanceMsg, 0, atom, handOffTimeout);
     // Deleted only now: the window has read the name, or will never take it.
     platform::globalDeleteAtom(atom);
     platform::setForegroundWindow(window);
@@ -72,7 +69,7 @@ int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, co
     intptr_t answer = handOff(window, nextInstanceMsg, path);
     if (answer == handOffTaken)
         return 0;
-    const auto deadline = std::chrono::steady_clock::now() + handOffTimeout();
+    const auto deadline = std::chrono::steady_clock::now() + handOffTimeout;
     while (answer != handOffRefused && std::chrono::steady_clock::now() < deadline) {
         auto next = platform::findWindow(windowClass, windowCaption);
         if (!next)
@@ -200,13 +197,9 @@ void SetProgramFolder(const std::string& windowsFolder) {
     programFolderOverride() = windowsFolder.empty() ? "" : platform::winpath::includeTrailingBackslash(windowsFolder);
 }
 
-std::chrono::milliseconds HandOffTimeout() {
-    return handOffTimeout();
-}
+std::chrono::milliseconds HandOffTimeout() { return handOffTimeout; }
 
-void SetHandOffTimeout(std::chrono::milliseconds timeout) {
-    handOffTimeout() = timeout;
-}
+void SetHandOffTimeout(std::chrono::milliseconds timeout) { handOffTimeout = timeout; }
 
 std::string MainCdIniPath() {
     // The CD location as the loading reads it: Drive and Root with their defaults.
