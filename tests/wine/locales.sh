@@ -26,19 +26,9 @@ prefix=$work/prefix
 windows=$prefix/drive_c/windows
 owner=$(stat -c %U "$prefix")
 put() { printf "$2" >"$1"; chown "$owner:" "$1" 2>/dev/null; }
-xvfb="" viewer=""
-cleanup() {
-  [ -z "$viewer" ] || kill "$viewer" 2>/dev/null
-  "$run" wineserver -k >/dev/null 2>&1
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-
-timeout 60 "$run" wineserver -w || "$run" wineserver -k
-mkdir -p "$work/x11" "$work/locale"
-source "$source/scripts/xvfb.sh"
-start_xvfb "$work/x11" || { echo "FAIL: Xvfb did not start"; exit 1; }
+source "$source/tests/wine/lib/x11.sh"
+start_wine_x11 || { echo "FAIL: Xvfb did not start"; exit 1; }
+mkdir -p "$work/locale"
 
 # The CD content lies in a folder with Czech letters on drive E:, the programs in its data\.
 drive=$work/locale-cd

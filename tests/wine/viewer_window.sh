@@ -25,22 +25,9 @@ fail() {
 }
 prefix=$work/prefix
 owner=$(stat -c %U "$prefix")
-xvfb="" viewer=""
-cleanup() {
-  [ -z "$viewer" ] || kill "$viewer" 2>/dev/null
-  "$run" wineserver -k >/dev/null 2>&1
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-
-# The Wine processes of earlier tests ran without a display; the server ends first, so that
-# this test's processes start with the X driver.
-timeout 60 "$run" wineserver -w || "$run" wineserver -k
-mkdir -p "$work/x11"
-source "$source/scripts/xvfb.sh"
+source "$source/tests/wine/lib/x11.sh"
 # Room for the window at twice its size.
-start_xvfb "$work/x11" 1280x1024 || fail "Xvfb did not start"
+start_wine_x11 1280x1024 || fail "Xvfb did not start"
 # A Czech machine: file names and texts of the ANSI calls are in code page 1250, as Wine
 # takes it from a Czech locale. The locale is made for this test alone.
 mkdir -p "$work/locale"
