@@ -41,7 +41,7 @@ local=$(user_folder LOCALAPPDATA)
 firefox=$roaming/Mozilla/Firefox
 chrome=$local/Google/Chrome/User\ Data
 edge=$local/Microsoft/Edge/User\ Data
-czech=$(dirname "$roaming")/Profil Jiří
+czech="$(dirname "$roaming")/Profil Jiří"
 czech_win=$("$run" wine winepath -w "$(dirname "$roaming")" 2>/dev/null | tr -d '\r')'\Profil Jiří'
 
 put "$firefox/profiles.ini" "$(printf '[Install308046B0AF4A39CB]\r\nDefault=Profiles/a.default-release\r\n\r\n[Profile0]\r\nName=default-release\r\nIsRelative=1\r\nPath=Profiles/a.default-release\r\n\r\n[Profile1]\r\nName=Jiří\r\nIsRelative=0\r\nPath=%s\r\n\r\n[General]\r\nVersion=2\r\n' "$czech_win")"
