@@ -34,4 +34,8 @@ std::error_code declareDesktopFileType(const DesktopFileType& type);
 // over the change when it ends.
 std::vector<std::string> declareBrowserFileType(const DesktopFileType& type);
 
+// Whether those lines are for a message box: a Windows program started from the desktop has
+// no console on which the user would read them.
+bool browserNotesInMessageBox();
+
 } // namespace platform

@@ -58,7 +58,8 @@ void MissingLocationAdvice() {
 // the viewer that runs here as handler. The desktop knows it as an application type: today's
 // browsers show every text type themselves and would never hand a descriptor over. So do the
 // browsers that keep handler settings of their own. A failure is ignored, as the registry
-// writes are; what the user must do about a browser's file is said on standard error.
+// writes are; what the user must do about a browser's file is said on standard error, or in
+// a box where the user has no console.
 void DeclareToDesktop(const std::string& drive, const std::string& root) {
     platform::DesktopFileType type;
     type.mimeType = "application/x-orvana";
@@ -71,8 +72,19 @@ void DeclareToDesktop(const std::string& drive, const std::string& root) {
     type.handlerProgram = DesktopViewer(drive + ":" + root, platform::programFolder());
     type.extension = "kdx";
     (void)platform::declareDesktopFileType(type);
-    for (const std::string& note : platform::declareBrowserFileType(type))
-        Advice(note);
+    const std::vector<std::string> notes = platform::declareBrowserFileType(type);
+    if (notes.empty())
+        return;
+    if (!platform::browserNotesInMessageBox()) {
+        for (const std::string& note : notes)
+            Advice(note);
+        return;
+    }
+    std::string text;
+    for (const std::string& note : notes)
+        text += (text.empty() ? "" : "\n") + note;
+    platform::messageBox(platform::fromUtf8(text), platform::fromUtf8("Upozornění"), MessageBoxButtons::Ok,
+                         MessageBoxIcon::None);
 }
 
 bool IsDriveRoot(const std::string& path) {

@@ -190,6 +190,49 @@ TEST_F(Desktop, BrowserSettingsThatAreNoFileOfOursStayAsTheyAre) {
     }
 }
 
+// A profile folder, or a file in one, that another user owns could be swapped for a link to
+// any file of ours between our check and our write: nothing there is written, and no link
+// leads a write out of the user's own files.
+TEST_F(Desktop, BrowserFilesOfAnotherUserAreNotWritten) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making files of another user needs root";
+    const uid_t other = 65534;  // nobody
+    const fs::path firefox = config / "mozilla" / "firefox";
+    const fs::path foreign = machine.root() / "shared-profile";
+    const fs::path own = firefox / "own";
+    const fs::path preferences = config / "chromium" / "Default" / "Preferences";
+    TempMachine::writeFile(firefox / "profiles.ini", "[Profile0]\nIsRelative=0\nPath=" + foreign.string() +
+                                                         "\n[Profile1]\nPath=own\n[Profile2]\nPath=linked\n");
+    TempMachine::writeFile(preferences, R"({"download":{"extensions_to_open":"pdf"}})");
+    // A folder anyone may write, of another user, with a link planted to the user's own file.
+    fs::create_directories(foreign);
+    fs::permissions(foreign, fs::perms::all);
+    ASSERT_EQ(::chown(foreign.c_str(), other, other), 0);
+    fs::create_symlink(preferences, foreign / "handlers.json");
+    ASSERT_EQ(::lchown((foreign / "handlers.json").c_str(), other, other), 0);
+    // The user's own folder with a link to a file of another user.
+    const fs::path theirs = machine.root() / "theirs.json";
+    TempMachine::writeFile(theirs, "{}");
+    fs::permissions(theirs, fs::perms::all);
+    ASSERT_EQ(::chown(theirs.c_str(), other, other), 0);
+    fs::create_directories(own);
+    fs::create_symlink(theirs, own / "handlers.json");
+    // A profile reached through a link of another user.
+    fs::create_directories(machine.root() / "target");
+    fs::create_symlink(machine.root() / "target", firefox / "linked");
+    ASSERT_EQ(::lchown((firefox / "linked").c_str(), other, other), 0);
+
+    std::vector<std::string> notes = platform::declareBrowserFileType(type());
+    ASSERT_EQ(notes.size(), 3u);
+    for (const std::string& note : notes)
+        EXPECT_NE(note.find("belongs to another user"), std::string::npos) << note;
+    EXPECT_EQ(readFile(preferences), R"({"download":{"extensions_to_open":"pdf:kdx"}})");
+    EXPECT_EQ(readFile(theirs), "{}");
+    EXPECT_TRUE(fs::is_symlink(foreign / "handlers.json"));
+    EXPECT_TRUE(fs::is_symlink(own / "handlers.json"));
+    EXPECT_TRUE(fs::is_empty(machine.root() / "target"));
+}
+
 TEST_F(Desktop, RunningBrowserIsNamedWithWhatToDo) {
     const fs::path chromium = config / "chromium";
     TempMachine::writeFile(chromium / "Default" / "Preferences", "{}");

@@ -1,13 +1,13 @@
 // The browsers' handler entries: only ours change, a file that has them comes back byte for
 // byte, and a text that is not the file's JSON shape is refused.
-#include "platform/posix/BrowserJson.h"
+#include "platform/BrowserJson.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using platform::posix::withChromiumAutoOpen;
-using platform::posix::withFirefoxSystemHandler;
+using platform::withChromiumAutoOpen;
+using platform::withFirefoxSystemHandler;
 
 namespace {
 
