@@ -55,8 +55,8 @@ if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok 
   if ! runs_32bit_programs; then
     echo "this machine runs no 32-bit programs: the 32-bit Wine (wine32:i386) is left out"
   elif [ "$(id -u)" -ne 0 ]; then
-    echo "missing package: wine32:i386 (run as root, or install it)" >&2
-    exit 1
+    # Only the tests of the 32-bit build need it: they are left out, the rest runs.
+    echo "the 32-bit Wine (wine32:i386) is missing; as root this script installs it" >&2
   else
     export DEBIAN_FRONTEND=noninteractive
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
