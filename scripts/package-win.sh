@@ -17,7 +17,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANA_TESTS=OFF >/dev/null
 fi
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-case $(cache CMAKE_CXX_COMPILER) in
+case $(cache CMAKE_STRIP) in
   *i686-w64-mingw32*) target=x86-unicode suffix= ;;
   *x86_64-w64-mingw32*) target=amd64-unicode suffix=-x64 ;;
   *) echo "$build is not a Windows build (cmake/mingw-w64-*.cmake)" >&2; exit 1 ;;
