@@ -73,6 +73,14 @@ bool liesInside(std::string_view path, std::string_view folder) {
     return inside.starts_with(outer);
 }
 
+std::string virtualStorePath(std::string_view path, std::string_view windowsDirectory,
+                             std::string_view localAppData) {
+    if (localAppData.empty() || !driveOf(path) || path.size() < 3 || path[2] != '\\' ||
+        !liesInside(path, windowsDirectory))
+        return "";
+    return excludeTrailingBackslash(localAppData) + "\\VirtualStore" + std::string(path.substr(2));
+}
+
 // The rules of the usual Windows start-up code: blanks outside quotes separate arguments;
 // a quote toggles quoting; 2n backslashes before a quote give n backslashes and the quote
 // toggles, 2n+1 give n backslashes and a literal quote; other backslashes stand as they are.

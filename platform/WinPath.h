@@ -25,6 +25,12 @@ std::string normaliseRoot(std::string_view root);
 // 1250). The folder is taken with its trailing "\" whether or not it is given, so E:\data
 // does not lie inside E:\da.
 bool liesInside(std::string_view path, std::string_view folder);
+// The per-user copy that Windows keeps of a file in its Windows directory for programs that
+// predate user rights: localAppData + "\VirtualStore" + the path without its drive
+// ("C:\WINDOWS\win.ini" gives localAppData + "\VirtualStore\WINDOWS\win.ini"). "" for a
+// path outside the Windows directory, or when localAppData is empty.
+std::string virtualStorePath(std::string_view path, std::string_view windowsDirectory,
+                             std::string_view localAppData);
 // A Windows parameter text split into arguments by the Windows command-line rules
 // (blanks separate, double quotes group, backslashes before a quote escape it).
 std::vector<std::string> splitCommandLine(std::string_view text);

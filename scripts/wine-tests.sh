@@ -54,7 +54,7 @@ skipped=()
 "$run" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 # The driver is chosen when Wine's processes start: the server ends first.
 timeout 60 "$run" wineserver -w || "$run" wineserver -k
-suites=(platform copyengine ui assets viewer setup)
+suites=(platform copyengine ui assets viewer setup orvcd)
 ((${#only[@]} == 0)) || suites=()
 for suite in "${suites[@]}"; do
   exe=$build/tests/test_$suite.exe

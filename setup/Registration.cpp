@@ -131,7 +131,7 @@ bool SetString(RegistryRoot root, const std::string& path, const std::string& na
 
 // The descriptor class below `classes` (a root's "Classes" key); whether every part of it was
 // written.
-bool WriteDescriptorClass(RegistryRoot root, const std::string& classes, const std::string& prefix) {
+bool WriteDescriptorClass(RegistryRoot root, const std::string& classes, const std::string& openCommand) {
     bool written = SetString(root, classes + "\\.kdx", "", "kdxfile");
     auto kdxfile = RegistryKey::create(root, classes + "\\kdxfile");
     if (kdxfile) {
@@ -146,19 +146,18 @@ bool WriteDescriptorClass(RegistryRoot root, const std::string& classes, const s
         ThrowIfUnparsable(kdxfile.error());
         written = false;
     }
-    return SetString(root, classes + "\\kdxfile\\Shell\\open\\command", "", prefix + "data\\orv32.exe %1") &&
-           written;
+    return SetString(root, classes + "\\kdxfile\\Shell\\open\\command", "", openCommand) && written;
 }
 
 // Block 3: the 32-bit Internet Explorer and the Windows shell. The test looks under
 // HKEY_CURRENT_USER although the entries go to HKEY_LOCAL_MACHINE. A standard user of today's
 // Windows may not write the machine's classes: then the same class goes to the user's own,
 // which the shell and the browsers read as well.
-void RegisterExplorerRegistry(const std::string& prefix) {
+void RegisterExplorerRegistry(const std::string& openCommand) {
     if (!KeyExists(RegistryRoot::CurrentUser, "SOFTWARE\\Microsoft\\Internet Explorer"))
         return;
-    if (!WriteDescriptorClass(RegistryRoot::LocalMachine, "SOFTWARE\\Classes", prefix))
-        WriteDescriptorClass(RegistryRoot::CurrentUser, "Software\\Classes", prefix);
+    if (!WriteDescriptorClass(RegistryRoot::LocalMachine, "SOFTWARE\\Classes", openCommand))
+        WriteDescriptorClass(RegistryRoot::CurrentUser, "Software\\Classes", openCommand);
 }
 
 // The text of a string value as the registry reads it: up to its terminating zero, "" for a
@@ -219,9 +218,19 @@ void RegisterNetscapeRegistry(const std::string& prefix) {
 
 } // namespace
 
+std::string OpenCommand(const std::string& viewer) {
+    // A path with a blank is quoted, or the shell would take its first word for the program;
+    // the descriptor's path likewise, or a download named "demo (1).kdx" would reach the
+    // viewer as two arguments.
+    const std::string program =
+        viewer.find(' ') == std::string::npos ? viewer : "\"" + viewer + "\"";
+    return program + " \"%1\"";
+}
+
 void RegisterDescriptorType(const std::string& drive, const std::string& root,
-                            const std::string& windowsDir) {
+                            const std::string& windowsDir, const std::string& shellViewer) {
     const std::string prefix = drive + ":" + root;
+    const std::string openCommand = OpenCommand(shellViewer.empty() ? prefix + "data\\orv32.exe" : shellViewer);
     RegisterExplorerIni(windowsDir, prefix);
     RegisterNetscapeIni(windowsDir, prefix);
     // Block 3 writes only to HKEY_LOCAL_MACHINE: a machine hive that cannot be parsed must
@@ -230,13 +239,15 @@ void RegisterDescriptorType(const std::string& drive, const std::string& root,
     // Both blocks are one run: each hive is read once and, when changed, written once.
     platform::RegistryRun run;
     bool failed = false;
-    for (auto* block : {&RegisterExplorerRegistry, &RegisterNetscapeRegistry}) {
+    auto guarded = [&failed](auto&& block) {
         try {
-            block(prefix);
+            block();
         } catch (const ERegistryException&) {
             failed = true;
         }
-    }
+    };
+    guarded([&] { RegisterExplorerRegistry(openCommand); });
+    guarded([&] { RegisterNetscapeRegistry(prefix); });
     // A hive that another program left unparsable meanwhile gets none of the changes.
     if (run.commit() == RegistryError::Unparsable)
         failed = true;

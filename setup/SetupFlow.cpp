@@ -31,6 +31,8 @@ constexpr uint64_t FaultyClassesSize = 1051667;
 constexpr size_t ProgramFolderLength = 5;
 // The viewer as it is installed on the machine, beside the setup program or on the PATH.
 constexpr const char* InstalledViewerName = "orvana";
+// The viewer as a Windows installation holds it, beside the setup program.
+constexpr const char* InstalledWindowsViewerName = "orvana.exe";
 // The folder beside classes.zip where the new library is put together before it replaces
 // the old one.
 constexpr const char* StagingFolderName = "classes.new";
@@ -90,7 +92,7 @@ int RunSetup() {
         platform::winpath::normaliseRoot(platform::getProfileString("Orvana", "Root", "\\", 127));
     const std::string windowsDir = platform::winpath::includeTrailingBackslash(platform::windowsDirectory());
 
-    RegisterDescriptorType(drive, root, windowsDir);
+    RegisterDescriptorType(drive, root, windowsDir, ShellViewer(drive + ":" + root, platform::programFolder()));
     DeclareToDesktop(drive, root);
 
     const std::string contentRoot = SetupContentRoot(drive + ":" + root, platform::programFolder());
@@ -129,6 +131,15 @@ std::string SetupContentRoot(const std::string& cdLocation, const std::string& p
     if (platform::winpath::liesInside(programFolder, cdLocation))
         return ContentRoot(programFolder);
     return platform::winpath::includeTrailingBackslash(cdLocation);
+}
+
+std::string ShellViewer(const std::string& cdLocation, const std::string& programFolder) {
+    const std::string cdViewer = platform::winpath::includeTrailingBackslash(cdLocation) + "data\\orv32.exe";
+    if (platform::winpath::liesInside(programFolder, cdLocation))
+        return cdViewer;
+    if (const std::string installed = programFolder + InstalledWindowsViewerName; platform::fileExists(installed))
+        return installed;
+    return cdViewer;
 }
 
 std::string DesktopViewer(const std::string& cdLocation, const std::string& programFolder) {

@@ -19,6 +19,12 @@ std::string ContentRoot(const std::string& programFolder);
 // otherwise, for a setup installed on the machine, the CD location itself.
 std::string SetupContentRoot(const std::string& cdLocation, const std::string& programFolder);
 
+// The viewer that the shell's open command names, a Windows path: the CD's data\orv32.exe
+// when the setup program lies in programFolder inside the CD location cdLocation (Drive +
+// ":" + Root); for a setup installed on the machine the orvana.exe beside it, the viewer that
+// will really run. The CD's viewer when there is none.
+std::string ShellViewer(const std::string& cdLocation, const std::string& programFolder);
+
 // The viewer that the desktop is to start on a descriptor, a Windows path: the CD's
 // data\orv32.exe where this system runs it by itself; otherwise the viewer installed beside
 // the setup program in programFolder, or else the one on the PATH. The CD's viewer when

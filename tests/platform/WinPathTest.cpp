@@ -71,6 +71,23 @@ TEST(WinPath, LiesInsideComparesWholeFoldersWithoutCase) {
     }
 }
 
+TEST(WinPath, VirtualStoreMirrorsTheWindowsDirectoryOnly) {
+    struct Case { const char* path; const char* appData; const char* copy; };
+    const char* const local = "C:\\Users\\Jan\\AppData\\Local";
+    const Case cases[] = {
+        {"C:\\WINDOWS\\win.ini", local, "C:\\Users\\Jan\\AppData\\Local\\VirtualStore\\WINDOWS\\win.ini"},
+        {"c:\\windows\\iexplore.ini", "C:\\L\\", "C:\\L\\VirtualStore\\windows\\iexplore.ini"},
+        {"C:\\WINDOWS2\\win.ini", local, ""},  // another folder
+        {"D:\\WINDOWS\\win.ini", local, ""},   // another drive
+        {"\\WINDOWS\\win.ini", local, ""},     // no drive: no place of its own
+        {"C:\\WINDOWS\\win.ini", "", ""},       // no per-user folder known
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(virtualStorePath(c.path, "C:\\WINDOWS\\", c.appData), c.copy);
+    }
+}
+
 TEST(WinPath, CommandLineFollowsTheWindowsArgumentRules) {
     using Args = std::vector<std::string>;
     struct Case { const char* text; Args args; };

@@ -1,5 +1,6 @@
 // The content root the setup program derives from its own folder.
 #include "setup/SetupFlow.h"
+#include "setup/Registration.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,20 @@ TEST(ContentRoot, InstalledSetupTakesTheCdLocation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " with " + c.location);
         EXPECT_EQ(SetupContentRoot(c.location, c.folder), c.root);
+    }
+}
+
+// The descriptor reaches the viewer as one argument whatever its name holds, and a viewer
+// installed in a folder with blanks is started, not the first word of its path.
+TEST(OpenCommand, QuotesTheArgumentAndAViewerPathWithBlanks) {
+    struct Case { const char* viewer; const char* command; };
+    const Case cases[] = {
+        {"E:\\data\\orv32.exe", "E:\\data\\orv32.exe \"%1\""},
+        {"C:\\Users\\Jan Novak\\Programs\\orvana.exe", "\"C:\\Users\\Jan Novak\\Programs\\orvana.exe\" \"%1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewer);
+        EXPECT_EQ(OpenCommand(c.viewer), c.command);
     }
 }
 

@@ -77,7 +77,7 @@ grep -q '^TYPE2=' <<<"$ns" && fail "netscape.ini got a second list entry: $ns"
   fail "kdxfile: $(query_default 'HKLM\Software\Classes\kdxfile')"
 [ "$(query 'HKLM\Software\Classes\kdxfile' EditFlags)" = "REG_BINARY 00000100" ] ||
   fail "EditFlags: $(query 'HKLM\Software\Classes\kdxfile' EditFlags)"
-[ "$(query_default 'HKLM\Software\Classes\kdxfile\Shell\open\command')" = 'REG_SZ    E:\data\orv32.exe %1' ] ||
+[ "$(query_default 'HKLM\Software\Classes\kdxfile\Shell\open\command')" = 'REG_SZ    E:\data\orv32.exe "%1"' ] ||
   fail "open command: $(query_default 'HKLM\Software\Classes\kdxfile\Shell\open\command')"
 nav='HKCU\Software\Netscape\Netscape Navigator'
 [ "$(query "$nav\\Suffixes" text/x-orvana)" = "REG_SZ kdx" ] || fail "Suffixes: $(query "$nav\\Suffixes" text/x-orvana)"

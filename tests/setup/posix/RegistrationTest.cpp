@@ -210,7 +210,7 @@ TEST_F(Registration, FreshRegistryTextIsTheRegedit4Form) {
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\kdxfile\\Shell]\n\n"
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\kdxfile\\Shell\\open]\n\n"
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\kdxfile\\Shell\\open\\command]\n"
-              "@=\"E:\\\\data\\\\orv32.exe %1\"\n\n");
+              "@=\"E:\\\\data\\\\orv32.exe \\\"%1\\\"\"\n\n");
     EXPECT_EQ(readFile(machine.machine() / "hkcu.reg"),
               "REGEDIT4\n\n"
               "[HKEY_CURRENT_USER\\SOFTWARE]\n\n"
@@ -240,7 +240,7 @@ TEST_F(Registration, BinaryTypeValueShowsTheMessageAndKeepsWhatWasSet) {
     EXPECT_EQ(shown[0].caption, "Chyba");
     auto command = RegistryKey::open(RegistryRoot::LocalMachine, "SOFTWARE\\Classes\\kdxfile\\Shell\\open\\command");
     ASSERT_TRUE(command);
-    EXPECT_EQ(*command->readString(""), "E:\\data\\orv32.exe %1");
+    EXPECT_EQ(*command->readString(""), "E:\\data\\orv32.exe \"%1\"");
     auto suffixes = RegistryKey::open(RegistryRoot::CurrentUser, NetscapeKey + "\\Suffixes");
     ASSERT_TRUE(suffixes);
     EXPECT_EQ(*suffixes->readString(Mime), "kdx");
@@ -330,7 +330,7 @@ TEST_F(Registration, MachineClassesRefusedGoToTheUsersClasses) {
         EXPECT_EQ(kdxfile->readValue("EditFlags")->data, std::string("\0\0\1\0", 4));
         auto command = RegistryKey::open(classRoot, classes + "kdxfile\\Shell\\open\\command");
         ASSERT_TRUE(command);
-        EXPECT_EQ(*command->readString(""), "E:\\data\\orv32.exe %1");
+        EXPECT_EQ(*command->readString(""), "E:\\data\\orv32.exe \"%1\"");
         if (refused)
             EXPECT_FALSE(fs::exists(machine.machine() / "hklm.reg"));
         else

@@ -170,4 +170,36 @@ TEST(DesktopViewer, NamesAViewerThatRunsHere) {
     }
 }
 
+// The shell's open command names the viewer that will run: the CD's own for a setup on the
+// CD, the Windows viewer installed beside a setup outside it. A Linux installation (orvana
+// without .exe) keeps the CD's viewer there; the desktop names the Linux viewer instead.
+TEST(ShellViewer, NamesTheInstalledWindowsViewerOutsideTheCd) {
+    TempMachine machine;
+    fs::path cd = machine.addDrive('e');
+    fs::path programs = machine.root() / "bin";
+    fs::create_directories(cd / "data");
+    fs::create_directories(programs);
+    TempMachine::writeFile(cd / "data" / "orvana.exe", "MZ");
+    const std::string installed = platform::toWindowsPath(programs.string()) + "\\";
+    struct Case {
+        const char* what;
+        const char* besideSetup;  // file laid beside the installed setup; empty: none
+        std::string folder;       // the setup's folder
+        std::string expected;
+    } cases[] = {
+        {"setup on the CD", "", "E:\\data\\", "E:\\data\\orv32.exe"},
+        {"Windows installation", "orvana.exe", installed, installed + "orvana.exe"},
+        {"Linux installation", "orvana", installed, "E:\\data\\orv32.exe"},
+        {"no viewer beside", "", installed, "E:\\data\\orv32.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(programs);
+        fs::create_directories(programs);
+        if (*c.besideSetup)
+            TempMachine::writeFile(programs / c.besideSetup, "MZ");
+        EXPECT_EQ(ShellViewer("E:\\", c.folder), c.expected);
+    }
+}
+
 } // namespace

@@ -41,7 +41,7 @@ TEST(RegistrationWindows, EntriesLandInTheMachinesFilesAndRegistryOnce) {
 
         auto command = RegistryKey::open(RegistryRoot::LocalMachine, "SOFTWARE\\Classes\\kdxfile\\Shell\\open\\command");
         ASSERT_TRUE(command);
-        EXPECT_EQ(*command->readString(""), "E:\\cd\\data\\orv32.exe %1");
+        EXPECT_EQ(*command->readString(""), "E:\\cd\\data\\orv32.exe \"%1\"");
         auto kdxfile = RegistryKey::open(RegistryRoot::LocalMachine, "SOFTWARE\\Classes\\kdxfile");
         ASSERT_TRUE(kdxfile);
         EXPECT_EQ(kdxfile->readValue("EditFlags")->data, std::string("\0\0\1\0", 4));
@@ -63,7 +63,7 @@ TEST(RegistrationWindows, RefusedMachineClassesGoToTheUsersClasses) {
     refuseMachineWrites(false);
     auto command = RegistryKey::open(RegistryRoot::CurrentUser, "Software\\Classes\\kdxfile\\Shell\\open\\command");
     ASSERT_TRUE(command);
-    EXPECT_EQ(*command->readString(""), "E:\\data\\orv32.exe %1");
+    EXPECT_EQ(*command->readString(""), "E:\\data\\orv32.exe \"%1\"");
     auto suffix = RegistryKey::open(RegistryRoot::CurrentUser, "Software\\Classes\\.kdx");
     ASSERT_TRUE(suffix);
     EXPECT_EQ(*suffix->readString(""), "kdxfile");
