@@ -34,7 +34,9 @@ owner=$(stat -c %U "$prefix")
 # read from the file the server saved.
 IFS='|' read -r local_appdata appdata < <("$run" wine cmd /c 'echo %LOCALAPPDATA%^|%APPDATA%' 2>/dev/null | tr -d '\r')
 unix() { local path=${1#[Cc]:\\}; echo "$prefix/drive_c/${path//\\//}"; }
-saved_key() { grep -qiF "[${1//\\/\\\\}]" "$prefix/user.reg"; }
+# saved_key <key>: the key or one below it is in the saved registry (a key without values of
+# its own is saved as part of the names of those below it).
+saved_key() { local key=${1//\\/\\\\}; grep -qiF -e "[$key]" -e "[$key\\\\" "$prefix/user.reg"; }
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\TavoCD'
 classes='Software\Classes'
 programs=(orvcd orvset orvana)
