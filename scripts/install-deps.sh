@@ -17,7 +17,9 @@ packages=(g++ cmake make libgtest-dev libgmock-dev libfltk1.3-dev fluid xvfb xdo
           # the Czech locale the viewer runs in under Wine (made by the tests and the demo)
           locales
           # orvcd unpacks CD images; the tests make images; the Debian package and its check
-          libarchive-dev xorriso genisoimage dpkg-dev lintian)
+          libarchive-dev xorriso genisoimage dpkg-dev lintian
+          # the Windows installer
+          nsis)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -30,4 +32,35 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+# The 32-bit Wine, for the tests of the 32-bit programs and the installer, which a CD and the
+# users' Windows machines carry. It needs the i386 architecture in the package system, and a
+# kernel that runs 32-bit programs: where the kernel cannot, Debian's "wine" would start every
+# program through the 32-bit loader and fail, so it is left out there.
+runs_32bit_programs() {
+  local probe status=0
+  probe=$(mktemp)
+  # The smallest 32-bit x86 Linux program: exit(42) through int 0x80.
+  printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\003\000\001\000\000\000'\
+'\124\200\004\010\064\000\000\000\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000'\
+'\000\000\000\000\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010\140\000\000\000'\
+'\140\000\000\000\005\000\000\000\000\020\000\000\270\001\000\000\000\273\052\000\000\000\315\200' >"$probe"
+  chmod 700 "$probe"
+  "$probe" 2>/dev/null || status=$?
+  rm -f "$probe"
+  [ "$status" = 42 ]
+}
+if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+  if ! runs_32bit_programs; then
+    echo "this machine runs no 32-bit programs: the 32-bit Wine (wine32:i386) is left out"
+  elif [ "$(id -u)" -ne 0 ]; then
+    # Only the tests of the 32-bit build need it: they are left out, the rest runs.
+    echo "the 32-bit Wine (wine32:i386) is missing; as root this script installs it" >&2
+  else
+    export DEBIAN_FRONTEND=noninteractive
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends wine32:i386 </dev/null
+  fi
 fi
