@@ -164,7 +164,11 @@ void centreFrame(Fl_Window* w) {
         watching = true;
     }
     Window xid = fl_xid(w);
-    framesToCentre().push_back({xid, w->x(), w->y()});
+    // The server gives the id of a window gone to later ones: an entry it left is no longer its.
+    auto& waiting = framesToCentre();
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [xid](const CentredWindow& c) { return c.xid == xid; }),
+                  waiting.end());
+    waiting.push_back({xid, w->x(), w->y()});
     // A window manager may have told the frame already, in answer to an earlier request.
     if (auto extents = frameExtents(xid))
         moveForFrame(xid, *extents);
