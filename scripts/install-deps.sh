@@ -7,6 +7,11 @@ packages=(g++ cmake make libgtest-dev libgmock-dev libfltk1.3-dev fluid xvfb xdo
           libxcursor-dev libxinerama-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
           # the Linux desktop side of the descriptor type, and the tools its tests ask
           xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl file libglib2.0-bin
+          # the software centres' metadata, checked by the tests
+          appstream
+          # the window managers of GNOME and KDE, and a tool to ask window managers for states,
+          # for the window tests
+          mutter kwin-x11 wmctrl
           # the browsers' own JSON settings, and the browsers a click on a descriptor is tried in
           nlohmann-json3-dev firefox-esr chromium dbus-x11
           # system calls per copied file, for the benchmark

@@ -55,6 +55,11 @@ for program in orvana orvset orvcd; do
 done
 [ -f /usr/share/applications/orvana.desktop ] || fail "no desktop entry"
 [ -f /usr/share/mime/packages/orvana.xml ] || fail "no MIME package"
+metainfo=/usr/share/metainfo/org.example.tavocd.orvana.metainfo.xml
+[ -f $metainfo ] || fail "no AppStream metadata"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net $metainfo >/dev/null || fail "AppStream metadata not valid: $metainfo"
+fi
 files=$(dpkg -L orvana | grep -v '^/\.$')
 "${apt[@]}" purge orvana </dev/null >/dev/null || fail "apt purge orvana"
 while read -r file; do

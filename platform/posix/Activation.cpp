@@ -1,6 +1,7 @@
 // The activation of a start and the one a window has been asked to come to the front with.
 #include "Activation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -10,6 +11,9 @@ namespace {
 
 std::mutex pendingMutex;
 std::optional<Activation> pending;
+
+// Set when the program's statics are, before main: as close to the start as the program sees.
+const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 
 } // namespace
 
@@ -35,6 +39,16 @@ Activation startActivation() {
             return {value, activationTime(value)};
     }
     return {};
+}
+
+std::chrono::milliseconds sinceStart() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart);
+}
+
+uint32_t serverTimeAgo(uint32_t now, std::chrono::milliseconds elapsed) {
+    const auto ago = static_cast<uint32_t>(std::max<int64_t>(0, elapsed.count()));
+    uint32_t time = now - ago;  // modulo 2^32, as the server counts
+    return time ? time : 1;
 }
 
 void setPendingActivation(Activation activation) {

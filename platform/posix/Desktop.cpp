@@ -158,7 +158,7 @@ std::error_code declareDesktopFileType(const DesktopFileType& type) {
     const std::string entryFile = type.handlerId + ".desktop";
     if (std::optional<std::string> program = programPath(type.handlerProgram)) {
         note(writeOwnFile(applications + "/" + entryFile,
-                          posix::desktopEntryText(toUtf8(type.handlerName), *program, type.mimeType)));
+                          posix::desktopEntryText(toUtf8(type.handlerName), *program, type.mimeType, type.icon)));
         note(makeFolders(configHome));
         note(replaceText(configHome + "/mimeapps.list", [&](const std::string& text) {
             return posix::withDefaultApplication(text, type.mimeType, entryFile, type.formerMimeTypes);

@@ -30,11 +30,13 @@ namespace {
 constexpr size_t maxWaiting = 64;
 
 // Keeps the activation a request to come to the front carries for the window backend: the
-// time of the user's action, and the start's id, whose atom the sender left for us to delete.
-// An id longer than an atom name comes without it; an atom that is gone gives no id.
+// time of the user's action, the start's id, whose atom the sender left for us to delete, and
+// the age of the start (0 from a sender of an older version). An id longer than an atom name
+// comes without it; an atom that is gone gives no id.
 void takeActivation(const Packet& packet) {
     Activation activation;
     activation.time = static_cast<uint32_t>(packet.wParam);
+    activation.requested = std::chrono::steady_clock::now() - std::chrono::milliseconds(packet.msg);
     if (packet.lParam > 0 && packet.lParam <= 0xFFFF) {
         const auto atom = static_cast<uint16_t>(packet.lParam);
         char name[256];

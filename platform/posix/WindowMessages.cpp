@@ -1,7 +1,9 @@
 // Finding windows and delivering messages to them on Linux; registered message names.
 #include "platform/WindowMessages.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <poll.h>
 #include <unistd.h>
 
@@ -118,10 +120,13 @@ bool restoreWindow(const WindowHandle& window) {
 bool setForegroundWindow(const WindowHandle& window) {
     // The window manager gives the focus to a window only for a request as recent as the
     // user's last action: the activation this start was given travels with the request, its
-    // id as an atom, which the window deletes when it has read it.
+    // id as an atom, which the window deletes when it has read it. So does the age of this
+    // start, which stands for the user's action when the desktop gave no time (a window of an
+    // older version reads the message field as nothing).
     Activation activation = startActivation();
     uint16_t id = activation.id.empty() ? 0 : globalAddAtom(activation.id);
-    if (request(window, makePacket(PacketKind::Foreground, 0, activation.time, id)))
+    const auto age = static_cast<uint32_t>(std::min<int64_t>(sinceStart().count(), UINT32_MAX));
+    if (request(window, makePacket(PacketKind::Foreground, age, activation.time, id)))
         return true;
     if (id)
         globalDeleteAtom(id);

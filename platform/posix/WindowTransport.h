@@ -10,6 +10,8 @@
 
 namespace platform::posix {
 
+// Foreground carries the start's activation: its age in milliseconds in `msg`, its X time in
+// `wParam` and the atom of its startup id in `lParam` (each 0 when unknown).
 enum class PacketKind : uint32_t { Post = 1, Send, Focus, Restore, Foreground, Reply };
 
 // One message; both ends are processes of the same machine, so the layout is the native one.

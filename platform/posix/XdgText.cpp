@@ -59,16 +59,22 @@ std::string desktopValue(std::string_view text) {
     return out;
 }
 
-std::string desktopEntryText(std::string_view name, std::string_view program, std::string_view mimeType) {
+std::string desktopEntryText(std::string_view name, std::string_view program, std::string_view mimeType,
+                             std::string_view icon) {
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n";
     text += "Name=" + desktopValue(name) + "\n";
     text += "Exec=" + desktopValue(desktopExecArgument(program) + " %f") + "\n";
+    if (!icon.empty())
+        text += "Icon=" + desktopValue(icon) + "\n";
     text += "MimeType=" + desktopValue(mimeType) + ";\n";
     // A handler of files, not a program to pick from a menu. The window class lets a taskbar
-    // tie the viewer's window to this entry.
+    // tie the viewer's window to this entry; the viewer ends the startup notification the
+    // desktop begins for it, so the launch shows until the window is there, and the window
+    // manager can tell the start's own click from a later one.
     text += "NoDisplay=true\n"
             "Terminal=false\n"
+            "StartupNotify=true\n"
             "StartupWMClass=Orvana\n";
     return text;
 }

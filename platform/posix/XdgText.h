@@ -20,8 +20,9 @@ std::string desktopExecArgument(std::string_view argument);
 std::string desktopValue(std::string_view text);
 
 // The desktop entry of a program that opens files of mimeType; the program gets the file's
-// path as its one argument.
-std::string desktopEntryText(std::string_view name, std::string_view program, std::string_view mimeType);
+// path as its one argument. The icon is a name of the icon theme (none when empty).
+std::string desktopEntryText(std::string_view name, std::string_view program, std::string_view mimeType,
+                             std::string_view icon = {});
 
 // A shared-mime-info package declaring mimeType with its description, icon name (none when
 // empty) and file name globs.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The programs as files: the viewer on a laid-out CD needs no FLTK library at run time;
 # --help and --version answer, exit 0 and touch nothing; `cmake --install` puts the programs,
-# the (compressed) manual pages and the desktop files below the prefix it is given and nowhere else.
+# the (compressed) manual pages and the desktop files below the prefix it is given and nowhere else;
+# the AppStream metadata among them is valid.
 # Usage: programs.sh <build dir> <source dir>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -43,7 +44,8 @@ manifest=$build/install_manifest.txt
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "install: $(cat "$work/install.log")"
 for file in bin/orvana bin/orvset bin/orvcd share/man/man1/orvana.1.gz share/man/man1/orvset.1.gz \
             share/man/man1/orvcd.1.gz share/mime/packages/orvana.xml share/applications/orvana.desktop \
-            share/icons/hicolor/32x32/apps/orvana.png share/doc/orvana/copyright; do
+            share/icons/hicolor/32x32/apps/orvana.png share/doc/orvana/copyright \
+            share/metainfo/org.example.tavocd.orvana.metainfo.xml; do
   [ -s "$prefix/$file" ] || fail "not installed: $file"
 done
 while read -r installed; do
@@ -51,6 +53,14 @@ while read -r installed; do
 done <"$manifest"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/orvana.desktop" || fail "installed desktop entry not valid"
+fi
+# Software centres read the AppStream metadata; the whole tree is checked, so that the entry
+# it launches and the icon it names are there too. Offline: nothing is fetched.
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate-tree --no-net "$prefix" >"$work/appstream.log" 2>&1 ||
+    fail "installed AppStream metadata not valid: $(cat "$work/appstream.log")"
+else
+  echo "note: appstreamcli is missing (scripts/install-deps.sh installs it): metadata not validated"
 fi
 if command -v update-mime-database >/dev/null; then
   update-mime-database "$prefix/share/mime" >/dev/null 2>&1 || fail "installed MIME package not accepted"

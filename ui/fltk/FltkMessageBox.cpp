@@ -22,6 +22,7 @@
 #include "ui/Form.h"
 #include "ui/TextFit.h"
 #include "ui/fltk/FltkWindow.h"
+#include "ui/fltk/X11Desktop.h"
 
 namespace ui {
 namespace {
@@ -122,6 +123,11 @@ void markAsDialog(Fl_Window* window, Fl_Window* owner) {
     long hints[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
     Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    // A window of its owner has no taskbar entry of its own. A box without a window on the
+    // screen keeps its entry, as on Windows: it is all the program shows, and must not be
+    // lost behind other windows.
+    if (owner && owner->shown())
+        skipTaskbar(window);
     XFlush(fl_display);
 }
 
@@ -198,6 +204,7 @@ MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
     // The box has no owner in the programs' sense, but a window manager keeps it above the
     // main window only when told that it belongs to it.
     markAsDialog(&window, owner);
+    centreFrame(&window);
     openBoxes().push_back(&window);
     raiseMessageBoxes();
     // As on Windows, a new box has the keyboard, its first button in the focus; also where

@@ -18,7 +18,8 @@ platform::MessageBoxResult fltkMessageBox(std::string_view text, std::string_vie
 void raiseMessageBoxes();
 
 // Tells the window manager that `window` is a dialog of `owner` (when given and shown): no
-// minimise or maximise, kept above its owner only. Call after the window is shown.
+// minimise or maximise, kept above its owner only, and out of the taskbar when it has that
+// owner. Call right after the window is shown.
 void markAsDialog(Fl_Window* window, Fl_Window* owner);
 
 // The X class of the program's windows: the application's, or `fallback` when it has none.

@@ -92,6 +92,7 @@ void FltkWindow::show() {
         markAsDialog(w, owner);
     if (form_.FormStyle == FormStyle::StayOnTop && !(owner && owner->shown()))
         setStayOnTop(w);
+    centreFrame(w);
     completeOwnStartup(w);
 }
 

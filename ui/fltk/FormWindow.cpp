@@ -6,6 +6,7 @@
 #include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <utility>
 
 #include "ui/fltk/FltkPainter.h"
@@ -30,7 +31,18 @@ MouseButton mouseButton() {
 } // namespace
 
 FormWindow::FormWindow(Form& form, int scale)
-    : Fl_Window(form.ClientWidth * scale, form.ClientHeight * scale), form_(form), scale_(scale) {}
+    : Fl_Window(form.ClientWidth * scale, form.ClientHeight * scale), form_(form), scale_(scale) {
+    // Controls keep their places whatever size a window manager forces on the window.
+    resizable(nullptr);
+}
+
+void FormWindow::resize(int x, int y, int w, int h) {
+    if (!fullscreen_active() && w == form_.ClientWidth * scale_ && h == form_.ClientHeight * scale_) {
+        normalX_ = x;
+        normalY_ = y;
+    }
+    Fl_Window::resize(x, y, w, h);
+}
 
 int FormWindow::eventX() const { return Fl::event_x() / scale_; }
 int FormWindow::eventY() const { return Fl::event_y() / scale_; }
@@ -42,12 +54,24 @@ void FormWindow::draw() {
         draw_children();
         return;
     }
+    // Only the client area is the form's: the stores of button looks that lie beyond it never
+    // show, also while a window manager holds the window larger than it is.
+    const int formW = form_.ClientWidth * scale_, formH = form_.ClientHeight * scale_;
+    if (this->w() > formW || this->h() > formH) {
+        fl_color(FL_BLACK);
+        fl_rectf(formW, 0, this->w() - formW, this->h());
+        fl_rectf(0, formH, formW, this->h() - formH);
+    }
     int x, y, w, h;
-    fl_clip_box(0, 0, this->w(), this->h(), x, y, w, h);
-    FltkPainter target;
-    ScaledPainter painter(target, scale_);
-    // The form's units that cover the region, a partly covered one whole.
-    paintForm(painter, form_, {x / scale_, y / scale_, (x + w + scale_ - 1) / scale_, (y + h + scale_ - 1) / scale_});
+    fl_clip_box(0, 0, std::min(this->w(), formW), std::min(this->h(), formH), x, y, w, h);
+    if (w > 0 && h > 0) {
+        fl_push_clip(x, y, w, h);
+        FltkPainter target;
+        ScaledPainter painter(target, scale_);
+        // The form's units that cover the region, a partly covered one whole.
+        paintForm(painter, form_, {x / scale_, y / scale_, (x + w + scale_ - 1) / scale_, (y + h + scale_ - 1) / scale_});
+        fl_pop_clip();
+    }
     draw_children();
 }
 
@@ -77,6 +101,12 @@ int FormWindow::handle(int e) {
     case FL_UNFOCUS:
         Fl_Window::handle(e);
         return 1;  // a form without native widgets still takes the keyboard
+    case FL_FULLSCREEN:
+        // A form has one size: a full screen state that a window manager grants on its own
+        // (from its window menu) is given back at once, to the place the window had.
+        if (fullscreen_active())
+            fullscreen_off(normalX_, normalY_, form_.ClientWidth * scale_, form_.ClientHeight * scale_);
+        return 1;
     default:
         return Fl_Window::handle(e);
     }

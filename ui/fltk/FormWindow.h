@@ -16,6 +16,7 @@ public:
     Form& form() { return form_; }
     void draw() override;
     int handle(int e) override;
+    void resize(int x, int y, int w, int h) override;
 
 private:
     void showHint(int x, int y);
@@ -27,6 +28,8 @@ private:
     Form& form_;
     int scale_;
     std::string hint_;
+    // Where the window last was at its own size: where a refused full screen puts it back.
+    int normalX_ = 0, normalY_ = 0;
 };
 
 } // namespace ui

@@ -10,6 +10,11 @@ namespace ui {
 
 // Asks the window manager to keep the shown window above every other window.
 void setStayOnTop(Fl_Window* w);
+// Asks the window manager to leave the shown window out of the taskbar.
+void skipTaskbar(Fl_Window* w);
+// The window was just shown with its client area centred: once the window manager tells the
+// size of its frame, moves it so that the frame is centred instead.
+void centreFrame(Fl_Window* w);
 // The desktop that started this process waits for its first window (a busy pointer, a
 // launch entry in a panel): told it is there, once. Programs this one starts are no part
 // of it.

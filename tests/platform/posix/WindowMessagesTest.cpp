@@ -149,7 +149,13 @@ TEST_F(WindowMessages, HandOffToAnotherProcessReturnsAfterTheProcedureHasLoaded)
         viewer.onForeground([&] {
             auto activation = platform::posix::takePendingActivation();
             out << "foreground " << (activation ? activation->id + " " + std::to_string(activation->time) : "-")
-                << "\n" << std::flush;
+                << "\n";
+            if (activation) {
+                auto age = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                 activation->requested);
+                out << "age " << age.count() << "\n";
+            }
+            out << std::flush;
         });
         if (!viewer.valid() || ::write(ready[1], "r", 1) != 1)
             ::_exit(2);
@@ -175,11 +181,25 @@ TEST_F(WindowMessages, HandOffToAnotherProcessReturnsAfterTheProcedureHasLoaded)
         testsupport::EnvVar id("DESKTOP_STARTUP_ID", "browser/orvana/123-0-host_TIME4242");
         EXPECT_TRUE(platform::setForegroundWindow(*window));
     }
+    // Without one, the age of this start goes: the window dates the request back to it.
+    std::this_thread::sleep_for(20ms);  // an age that cannot round to nothing
+    const auto ownAge = platform::posix::sinceStart();
+    {
+        testsupport::EnvVar id("DESKTOP_STARTUP_ID"), token("XDG_ACTIVATION_TOKEN");
+        ::unsetenv("DESKTOP_STARTUP_ID");
+        ::unsetenv("XDG_ACTIVATION_TOKEN");
+        EXPECT_TRUE(platform::setForegroundWindow(*window));
+    }
     EXPECT_TRUE(platform::postMessage(*window, 0x0010, 0, 0));
     EXPECT_TRUE(reaped(pid));
-    EXPECT_EQ(readFile(log), "key\nfocus\nload E:\\items\\demo.kdx\n"
-                             "foreground browser/orvana/123-0-host_TIME4242 4242\n");
+    std::string text = readFile(log);
+    EXPECT_TRUE(text.starts_with("key\nfocus\nload E:\\items\\demo.kdx\n"
+                                 "foreground browser/orvana/123-0-host_TIME4242 4242\nage "))
+        << text;
     EXPECT_EQ(platform::globalFindAtom("browser/orvana/123-0-host_TIME4242"), 0) << "the window deletes the id";
+    size_t last = text.find("foreground  0\nage ");
+    ASSERT_NE(last, std::string::npos) << text;
+    EXPECT_GE(std::stoll(text.substr(last + 18)), ownAge.count()) << "dated back to the start, not to the arrival";
 }
 
 TEST_F(WindowMessages, ReceiverThreadAnswersSendsAndGetsPosts) {
@@ -357,6 +377,14 @@ TEST_F(WindowMessages, MalformedMessagesAreDroppedAndTheWindowGoesOn) {
     EXPECT_TRUE(pumpUntil(window, [&] { return !received.empty(); }));
     window.dispatch();
     EXPECT_EQ(received, std::vector<uint32_t>{0x8002});
+}
+
+TEST(Activation, ServerTimeAgoWrapsAndNeverSaysNow) {
+    using platform::posix::serverTimeAgo;
+    EXPECT_EQ(serverTimeAgo(5000, 1200ms), 3800u);
+    EXPECT_EQ(serverTimeAgo(100, 300ms), 4294967096u) << "the server's clock wrapped meanwhile";
+    EXPECT_EQ(serverTimeAgo(700, 700ms), 1u) << "0 would be the server's now";
+    EXPECT_EQ(serverTimeAgo(700, -5ms), 700u);
 }
 
 TEST(Activation, TimeFollowsTheMarkOfTheId) {

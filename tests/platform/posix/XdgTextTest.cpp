@@ -31,10 +31,14 @@ TEST(XdgText, ExecArgumentQuotesReservedCharacters) {
 TEST(XdgText, EntryEscapesTheExecValueOnTopOfItsQuoting) {
     // A backslash inside the quotes is escaped twice: once for the quoting, once for the
     // string value. A line break cannot end the key.
-    std::string entry = desktopEntryText("Tavo Orvana", "/cd/a\\b\nc", "text/x-orvana");
+    std::string entry = desktopEntryText("Tavo Orvana", "/cd/a\\b\nc", "text/x-orvana", "orvana");
     EXPECT_NE(entry.find("\nExec=\"/cd/a\\\\\\\\b\\nc\" %f\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nMimeType=text/x-orvana;\n"), std::string::npos) << entry;
     EXPECT_TRUE(entry.starts_with("[Desktop Entry]\n"));
+    // The launch feedback of a desktop, and the picture of its launch entry.
+    EXPECT_NE(entry.find("\nIcon=orvana\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nStartupNotify=true\n"), std::string::npos) << entry;
+    EXPECT_EQ(desktopEntryText("Tavo Orvana", "/cd/v", "a/b").find("Icon="), std::string::npos);
 }
 
 TEST(XdgText, DefaultApplicationKeepsEveryOtherByte) {
