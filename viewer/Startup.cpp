@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,17 +66,24 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
 // window found next, and once none is left, this start shows it itself, as a first start
 // would. Only an item that no window took and no start of its own could show is reported.
 // A window asked again never takes an item twice: one it refused it has not loaded.
+// A window that gives no answer twice (one that is no viewer, or never reads its items) is
+// not asked for minutes more: the item is reported at once.
 int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
     intptr_t answer = handOff(window, nextInstanceMsg, path);
     if (answer == handOffTaken)
         return 0;
+    std::map<std::string, int> unanswered;  // window address -> hand-offs it gave no answer to
+    platform::WindowHandle asked = window;
     const auto deadline = std::chrono::steady_clock::now() + handOffTimeout;
     while (answer != handOffRefused && std::chrono::steady_clock::now() < deadline) {
+        if (answer == 0 && ++unanswered[asked.address] > 1)
+            break;
         auto next = platform::findWindow(windowClass, windowCaption);
         if (!next)
             return runViewer(path, nextInstanceMsg, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // until the ending one has gone
-        answer = handOff(*next, nextInstanceMsg, path);
+        asked = *next;
+        answer = handOff(asked, nextInstanceMsg, path);
         if (answer == handOffTaken)
             return 0;
     }
