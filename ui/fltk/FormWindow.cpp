@@ -29,11 +29,11 @@ MouseButton mouseButton() {
 
 } // namespace
 
-FormWindow::FormWindow(Form& form, int scale)
-    : Fl_Window(form.ClientWidth * scale, form.ClientHeight * scale), form_(form), scale_(scale) {}
+FormWindow::FormWindow(Form& form, ScaleFactor scale)
+    : Fl_Window(scale.px(form.ClientWidth), scale.px(form.ClientHeight)), form_(form), scale_(scale) {}
 
-int FormWindow::eventX() const { return Fl::event_x() / scale_; }
-int FormWindow::eventY() const { return Fl::event_y() / scale_; }
+int FormWindow::eventX() const { return scale_.units(Fl::event_x()); }
+int FormWindow::eventY() const { return scale_.units(Fl::event_y()); }
 
 void FormWindow::draw() {
     // Only native widgets asked to be drawn again (a focus change, a caret): painting
@@ -47,7 +47,7 @@ void FormWindow::draw() {
     FltkPainter target;
     ScaledPainter painter(target, scale_);
     // The form's units that cover the region, a partly covered one whole.
-    paintForm(painter, form_, {x / scale_, y / scale_, (x + w + scale_ - 1) / scale_, (y + h + scale_ - 1) / scale_});
+    paintForm(painter, form_, scale_.unitsCovering(bounds(x, y, w, h)));
     draw_children();
 }
 
@@ -92,9 +92,9 @@ void FormWindow::showHint(int x, int y) {
     if (hint_.empty())
         Fl_Tooltip::enter_area(this, 0, 0, 0, 0, nullptr);
     else {
-        Fl_Tooltip::size(12 * scale_);
-        Fl_Tooltip::enter_area(this, area.Left * scale_, area.Top * scale_, area.width() * scale_,
-                               area.height() * scale_, hint_.c_str());
+        Fl_Tooltip::size(scale_.size(12));
+        const Rect shown = scale_.pixels(area);
+        Fl_Tooltip::enter_area(this, shown.Left, shown.Top, shown.width(), shown.height(), hint_.c_str());
     }
 }
 

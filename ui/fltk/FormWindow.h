@@ -12,7 +12,7 @@ namespace ui {
 
 class FormWindow : public Fl_Window {
 public:
-    FormWindow(Form& form, int scale);
+    FormWindow(Form& form, ScaleFactor scale);
     Form& form() { return form_; }
     void draw() override;
     int handle(int e) override;
@@ -25,7 +25,7 @@ private:
     int eventY() const;
 
     Form& form_;
-    int scale_;
+    ScaleFactor scale_;
     std::string hint_;
 };
 
