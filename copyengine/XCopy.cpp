@@ -282,13 +282,24 @@ void TXCopy::ScanFolder(platform::Folder& root) {
     OpenPath below(*FFolders, &root, [this](platform::Folder& parent, int32_t index) {
         return parent.openFolder(FFolders->entry(static_cast<size_t>(index)).diskName);
     });
+    // A large or slow source takes seconds, and a single folder can hold hundreds of thousands
+    // of files: the window goes on answering (and paints its first time) meanwhile, inside a
+    // folder too. The pump itself looks at most once a millisecond; asking it every few dozen
+    // entries keeps even that check off the listing's cost.
+    int sinceMessages = 0;
+    auto betweenEntries = [&sinceMessages] {
+        if (++sinceMessages == 64) {
+            sinceMessages = 0;
+            processMessages();
+        }
+    };
     int32_t current = -1;  // the folder being listed: -1 the source folder, else its index
     do {
         std::error_code error;
         const platform::Folder* folder = below.reach(current, error);
         // A folder that cannot be listed (vanished, access refused) counts as empty.
         if (folder)
-            error = folder->list(entries, CheckSrcSize);
+            error = folder->list(entries, CheckSrcSize, betweenEntries);
         raiseIfOutOfHandles(error, {&below});
         if (!error) {
             for (auto& entry : entries) {
@@ -301,7 +312,6 @@ void TXCopy::ScanFolder(platform::Folder& root) {
                 }
             }
         }
-        // A large or slow source takes seconds: the window goes on answering meanwhile.
         processMessages();
         current = FFolderIndex;
         ++FFolderIndex;

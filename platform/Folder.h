@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,7 +63,11 @@ public:
     ~Folder();
 
     // The entries of this folder as a walk lists them, in the order the system yields them.
-    std::error_code list(std::vector<FolderEntry>& entries, bool withSizes) const;
+    // `between`, when given, is called after every entry the system yields: a folder of
+    // hundreds of thousands of files takes a good part of a second, and the caller's window
+    // is to stay alive meanwhile. What it throws ends the listing.
+    std::error_code list(std::vector<FolderEntry>& entries, bool withSizes,
+                         const std::function<void()>& between = {}) const;
     // A sub-folder by its disk name; a link, or anything else but a folder, is refused.
     Result<Folder> openFolder(const std::string& diskName) const;
     // A regular file by its disk name (a link to one is followed), opened for reading only and

@@ -78,10 +78,11 @@ std::chrono::milliseconds defaultSendTimeout();
 void setDefaultSendTimeout(std::chrono::milliseconds timeout);
 
 // Delivers a message and waits until the window procedure has returned; its result. 0 when
-// the window is gone, its process dies, or no answer comes within the timeout. A window of
-// the calling thread runs its procedure at once, as on Windows.
+// the window is gone, its process dies, or no answer comes within the timeout; `answered`,
+// when given, tells a 0 the procedure returned from those. A window of the calling thread
+// runs its procedure at once, as on Windows.
 intptr_t sendMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, intptr_t lParam,
-                     std::chrono::milliseconds timeout = defaultSendTimeout());
+                     std::chrono::milliseconds timeout = defaultSendTimeout(), bool* answered = nullptr);
 
 // Requests for the window's owner: keyboard focus, restore from the minimised state, bring to
 // the foreground. False when the window is gone.

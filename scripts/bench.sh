@@ -9,7 +9,7 @@ build=${BENCH_BUILD:-build-bench}
 
 bash scripts/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVANA_SANITIZE=OFF -DORVANA_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target copy_bench depth_bench
+cmake --build "$build" -j "$(nproc)" --target copy_bench depth_bench paint_bench
 
 work=$(mktemp -d)
 xvfb=""
@@ -26,4 +26,6 @@ status=0
 "$build/bench/copy_bench" "$@" || status=$?
 # Cost in depth: folder chains 1,000 and 3,000 deep.
 "$build/bench/depth_bench" "$@" || status=$?
+# First paint of the viewer's window for a flat and a deep item of 300,000 files.
+"$build/bench/paint_bench" "$@" || status=$?
 exit $status

@@ -35,12 +35,13 @@ public:
     // class (the resource name; the class is the same with a capital first letter), which a
     // desktop entry names in StartupWMClass. Empty: each window takes its form's class name.
     std::string WindowClass;
-    // The desktop's scale, a whole number: the windows are drawn this many times larger,
-    // every length multiplied, pictures by repeating their pixels, texts in a larger font, so
-    // that a window at 2 is its picture at 1 enlarged. Forms keep their sizes and places in
-    // the units of scale 1. Taken from the desktop when the backend starts (see the backend);
-    // windows made afterwards use the value they find.
-    int Scale = 1;
+    // The desktop's scale, at least 1, such as 1.25, 1.5 or 2: the windows are drawn this many
+    // times larger, every length multiplied, texts in a larger font, pictures by repeating
+    // their pixels at a whole factor (a window at 2 is its picture at 1 enlarged) and smoothly
+    // scaled between. Forms keep their sizes and places in the units of scale 1. Taken from
+    // the desktop when the backend starts (see the backend); windows made afterwards use the
+    // value they find.
+    double Scale = 1;
 
     // Chooses and starts the backend. With the FLTK backend, message boxes become windows.
     // Calling it again with another kind replaces the backend (tests); forms must be made

@@ -48,8 +48,9 @@ public:
     virtual void unwatchEvents(platform::EventSource source) = 0;
     // Whether waiting could ever end (a window is up, or an event source is watched).
     virtual bool waitable() const = 0;
-    // The desktop's scale factor (a whole number, at least 1), for Application::Scale.
-    virtual int desktopScale() const { return 1; }
+    // The desktop's scale factor (at least 1, not always a whole number), for
+    // Application::Scale.
+    virtual double desktopScale() const { return 1; }
     // Size of a UTF-8 text in the form font (MS Sans Serif 8 point stand-in), in the units
     // of scale 1.
     virtual Size textSize(std::string_view utf8, bool bold) const = 0;

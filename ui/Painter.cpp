@@ -3,8 +3,10 @@
 #include "ui/Painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "ui/Form.h"
 
@@ -26,27 +28,76 @@ const Bitmap& focusMarkLine(int length, bool horizontal) {
 
 } // namespace
 
-ScaledPainter::ScaledPainter(Painter& target, int scale) : target_(target), scale_(std::max(1, scale)) {
-    target_.TextScale = scale_;
+ScaledPainter::ScaledPainter(Painter& target, ScaleFactor scale) : target_(target), scale_(scale) {
+    if (scale_.factor < 1)
+        scale_.factor = 1;
+    target_.TextScale = scale_.factor;
 }
 
-void ScaledPainter::fillRect(const Rect& r, Color c) { target_.fillRect(scaled(r), c); }
+void ScaledPainter::fillRect(const Rect& r, Color c) { target_.fillRect(scale_.pixels(r), c); }
 
 void ScaledPainter::drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) {
-    if (scale_ == 1) {
+    if (scale_.factor == 1) {
         target_.drawBitmap(x, y, src, srcRect);
         return;
     }
     Rect part = srcRect.intersect({0, 0, src.width(), src.height()});
     if (part.empty())
         return;
-    Bitmap big = src.enlarged(part, scale_);
-    target_.drawBitmap((x + part.Left - srcRect.Left) * scale_, (y + part.Top - srcRect.Top) * scale_, big,
-                       {0, 0, big.width(), big.height()});
+    // Where the picture's own pixel 0, 0 lies, in units.
+    const int originX = x - srcRect.Left, originY = y - srcRect.Top;
+    if (scale_.whole()) {
+        const int k = static_cast<int>(scale_.factor);
+        Bitmap big = src.enlarged(part, k);
+        target_.drawBitmap((originX + part.Left) * k, (originY + part.Top) * k, big, {0, 0, big.width(), big.height()});
+        return;
+    }
+    Rect dest = scale_.pixels(bounds(originX + part.Left, originY + part.Top, part.width(), part.height()));
+    if (dest.empty())
+        return;
+    Bitmap scaled = smoothlyScaled(src, originX, originY, scale_, dest);
+    target_.drawBitmap(dest.Left, dest.Top, scaled, {0, 0, scaled.width(), scaled.height()});
 }
 
 void ScaledPainter::drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) {
-    target_.drawText(scaled(r), utf8, align, bold, c);
+    target_.drawText(scale_.pixels(r), utf8, align, bold, c);
+}
+
+Bitmap smoothlyScaled(const Bitmap& src, int x, int y, ScaleFactor scale, const Rect& dest) {
+    Bitmap out(dest.width(), dest.height());
+    if (src.empty() || dest.empty())
+        return out;
+    // For each column (and row) of the area: the two source pixels around its centre and the
+    // weight of the second, in 1/256.
+    struct Tap {
+        int a, b, weight;
+    };
+    auto taps = [&](int first, int count, int origin, int size) {
+        std::vector<Tap> t(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            double at = (first + i + 0.5) / scale.factor - origin - 0.5;
+            double below = std::floor(at);
+            int a = static_cast<int>(below);
+            int weight = static_cast<int>((at - below) * 256 + 0.5);
+            t[size_t(i)] = {std::clamp(a, 0, size - 1), std::clamp(a + 1, 0, size - 1), weight};
+        }
+        return t;
+    };
+    const std::vector<Tap> across = taps(dest.Left, dest.width(), x, src.width());
+    const std::vector<Tap> down = taps(dest.Top, dest.height(), y, src.height());
+    auto mix = [](int p, int q, int w) { return (p * (256 - w) + q * w + 128) >> 8; };
+    for (int row = 0; row < dest.height(); ++row) {
+        const Tap& v = down[size_t(row)];
+        for (int col = 0; col < dest.width(); ++col) {
+            const Tap& h = across[size_t(col)];
+            Color tl = src.pixel(h.a, v.a), tr = src.pixel(h.b, v.a), bl = src.pixel(h.a, v.b), br = src.pixel(h.b, v.b);
+            auto channel = [&](uint8_t (*of)(Color)) {
+                return static_cast<uint8_t>(mix(mix(of(tl), of(tr), h.weight), mix(of(bl), of(br), h.weight), v.weight));
+            };
+            out.setPixel(col, row, rgb(channel(red), channel(green), channel(blue)));
+        }
+    }
+    return out;
 }
 
 void paintFocusMark(const Rect& mark, const std::function<void(int x, int y, const Bitmap& line)>& draw) {

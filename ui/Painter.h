@@ -23,7 +23,7 @@ public:
     // drawing themselves, so that the form leaves them out.
     virtual bool nativeWidgets() const = 0;
     // How many times larger than the form font drawText draws (the window's scale).
-    int TextScale = 1;
+    double TextScale = 1;
 
     // A 3-D frame one pixel wide: light top-left and dark bottom-right when raised.
     void bevel(const Rect& r, bool raised);
@@ -31,22 +31,27 @@ public:
     void sunkenBox(const Rect& r, Color inside);
 };
 
-// Draws through another painter at a whole-number scale: places and sizes multiplied,
-// pictures enlarged pixel by pixel, texts in a font as many times larger. The caller speaks in
-// the units of scale 1.
+// Draws through another painter at a scale: places and sizes multiplied (each edge on its
+// nearest pixel), texts in a font as many times larger, pictures enlarged pixel by pixel at a
+// whole factor and smoothly scaled at any other. The caller speaks in the units of scale 1.
 class ScaledPainter : public Painter {
 public:
-    ScaledPainter(Painter& target, int scale);
+    ScaledPainter(Painter& target, ScaleFactor scale);
     void fillRect(const Rect& r, Color c) override;
     void drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) override;
     void drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) override;
     bool nativeWidgets() const override { return target_.nativeWidgets(); }
 
 private:
-    Rect scaled(const Rect& r) const { return {r.Left * scale_, r.Top * scale_, r.Right * scale_, r.Bottom * scale_}; }
     Painter& target_;
-    int scale_;
+    ScaleFactor scale_;
 };
+
+// The pixels of the window area `dest` (in pixels at `scale`) where a picture whose top-left
+// corner lies at x, y (in units) shows, smoothly scaled: each pixel samples the picture at its
+// centre, between its four nearest pixels. A part of a picture drawn alone thus gives the
+// same pixels as the whole picture gives there.
+Bitmap smoothlyScaled(const Bitmap& src, int x, int y, ScaleFactor scale, const Rect& dest);
 
 // The focus mark as four dotted lines, each handed to draw with its place.
 void paintFocusMark(const Rect& mark, const std::function<void(int x, int y, const Bitmap& line)>& draw);

@@ -20,6 +20,23 @@ inline Rect bounds(int left, int top, int width, int height) {
     return {left, top, left + width, top + height};
 }
 
+// How a window shows the form's units (those of scale 1) in its pixels: every edge of the form
+// lands on the pixel nearest to it at the factor, so neighbouring areas meet without a gap or
+// an overlap, also at factors like 1.25 or 1.5.
+struct ScaleFactor {
+    double factor = 1;
+    bool whole() const { return factor == static_cast<double>(static_cast<int>(factor)); }
+    // The pixel where a place (an edge) of the form's units lands.
+    int px(int units) const;
+    Rect pixels(const Rect& r) const { return {px(r.Left), px(r.Top), px(r.Right), px(r.Bottom)}; }
+    // The unit a pixel belongs to: the one whose pixels [px(u), px(u + 1)) hold it.
+    int units(int pixel) const;
+    // The units that cover a rectangle of pixels, one covered in part included whole.
+    Rect unitsCovering(const Rect& pixels) const;
+    // A font size (or any length that is no place of the form) at the factor.
+    int size(int units) const;
+};
+
 // 0x00RRGGBB.
 using Color = uint32_t;
 constexpr Color clBlack = 0x000000;

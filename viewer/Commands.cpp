@@ -8,6 +8,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Disk.h"
+#include "platform/Machine.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
@@ -21,8 +22,8 @@ namespace {
 
 // Starts a program or opens a document through the shell. The texts go whole, also beyond
 // the 255 characters that fixed buffers once held: cutting a path would start another file.
-// The caller ends the viewer either way; a start that failed is said on standard error and
-// makes the viewer end with a failure status, without a box in the user's way.
+// The caller ends the viewer either way; a start that failed is reported and makes the
+// viewer end with a failure status.
 void OpenThroughShell(TForm1& form, const std::string& file, const std::string& parameters, const std::string& folder) {
     int result = platform::shellOpen(file, parameters, folder, platform::ShowWindow::Normal);
     if (result <= 32)
@@ -40,6 +41,29 @@ int ProgressPosition(int64_t max, int64_t cur) {
     return int(cur / step);
 }
 
+// Why the shell could not start a program, for the user (code page 1250).
+std::string FailedStartReason(int result) {
+    switch (result) {
+    case 2:
+        return platform::fromUtf8("soubor neexistuje.");
+    case 3:
+        return platform::fromUtf8("jeho složka neexistuje.");
+    case 5:
+        return platform::fromUtf8("přístup byl odepřen.");
+    case 0:
+    case 8:
+        return platform::fromUtf8("nedostatek paměti.");
+    case 11:
+        return platform::fromUtf8("soubor není platný program.");
+    case 27:
+    case 31:
+        // On Linux also a Windows program where wine is missing, or a document without xdg-open.
+        return platform::fromUtf8("chybí program, který by soubor spustil nebo otevřel.");
+    default:
+        return platform::fromUtf8("chyba ") + std::to_string(result) + ".";
+    }
+}
+
 } // namespace
 
 void TForm1::ReportFailedStart(const std::string& program, int result) {
@@ -50,6 +74,12 @@ void TForm1::ReportFailedStart(const std::string& program, int result) {
                                : "nothing can start it (error " + std::to_string(result) + ")";
     std::cerr << "orvana: cannot start " << platform::toUtf8(program) << ": " << reason << "\n";
     StartFailed = true;
+    // Started from a browser or a file manager, nobody reads standard error: the user is
+    // told in a box as well.
+    platform::messageBox(platform::fromUtf8("Program ") + platform::shownPath(program) +
+                             platform::fromUtf8(" nelze spustit: ") + FailedStartReason(result),
+                         platform::fromUtf8("Chyba"), platform::MessageBoxButtons::Ok,
+                         platform::MessageBoxIcon::Error);
 }
 
 // A window shown while its item is still measured gets the free space with the size.

@@ -244,9 +244,9 @@ bool runImmediately(TForm1& f) {
     }
     if (f.Win95Run && !f.ParamText.empty() && hasFileExtension(f.ParamText))
         f.ParamText = "\"" + f.ParamText + "\"";
-    // The viewer ends all the same; a failed start is said on standard error and gives a
-    // failure status. The texts go whole to the shell; cutting a path to a fixed buffer
-    // would only start the wrong file.
+    // The viewer ends all the same; a failed start is reported and gives a failure status.
+    // The texts go whole to the shell; cutting a path to a fixed buffer would only start the
+    // wrong file.
     if (int result = platform::shellOpen(extractFileName(f.LaunchPath), f.ParamText, extractFilePath(f.LaunchPath));
         result <= 32)
         f.ReportFailedStart(f.LaunchPath, result);

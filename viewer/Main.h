@@ -68,7 +68,8 @@ public:
     // Set when the run or install command (or a run-immediately item) could not start its
     // program: the viewer then ends with a failure status.
     bool StartFailed = false;
-    // Says on standard error which program did not start and why, and sets StartFailed.
+    // Says which program did not start and why, in a box without owner and on standard
+    // error, and sets StartFailed.
     void ReportFailedStart(const std::string& program, int result);
 
     // Descriptors handed over while a copy runs or a message box is open, oldest first:

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,13 +46,15 @@ std::string& programFolderOverride() {
 std::chrono::milliseconds handOffTimeout = std::chrono::minutes(5);
 
 // The running viewer restores itself on the key, takes the descriptor while we wait for the
-// answer, and comes to the front. Gives the window's answer, one of the above or 0.
-intptr_t handOff(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
+// answer, and comes to the front. Gives the window's answer, one of the above or 0;
+// `answered` tells a 0 its procedure gave from one of a window that went or never answered.
+intptr_t handOff(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path,
+                 bool* answered = nullptr) {
     platform::postMessage(window, platform::wmKeyDown, 0, 0);
     platform::setFocus(window);
     // A path over 255 characters gives no atom: the window is sent 0 and keeps its item.
     uint16_t atom = platform::globalAddAtom(path);
-    intptr_t answer = platform::sendMessage(window, nextInstanceMsg, 0, atom, handOffTimeout);
+    intptr_t answer = platform::sendMessage(window, nextInstanceMsg, 0, atom, handOffTimeout, answered);
     // Deleted only now: the window has read the name, or will never take it.
     platform::globalDeleteAtom(atom);
     platform::setForegroundWindow(window);
@@ -65,17 +68,26 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
 // window found next, and once none is left, this start shows it itself, as a first start
 // would. Only an item that no window took and no start of its own could show is reported.
 // A window asked again never takes an item twice: one it refused it has not loaded.
+// A window whose procedure answers 0 twice (one that is no viewer, or never reads its items)
+// is not asked for minutes more: the item is reported at once. A 0 of a window that went
+// before it answered does not count: the place it had is soon another viewer's.
 int handOffTo(const platform::WindowHandle& window, uint32_t nextInstanceMsg, const std::string& path) {
-    intptr_t answer = handOff(window, nextInstanceMsg, path);
+    bool answered = false;
+    intptr_t answer = handOff(window, nextInstanceMsg, path, &answered);
     if (answer == handOffTaken)
         return 0;
+    std::map<std::string, int> refusedByZero;  // window address -> zero answers of its procedure
+    platform::WindowHandle asked = window;
     const auto deadline = std::chrono::steady_clock::now() + handOffTimeout;
     while (answer != handOffRefused && std::chrono::steady_clock::now() < deadline) {
+        if (answer == 0 && answered && ++refusedByZero[asked.address] > 1)
+            break;
         auto next = platform::findWindow(windowClass, windowCaption);
         if (!next)
             return runViewer(path, nextInstanceMsg, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // until the ending one has gone
-        answer = handOff(*next, nextInstanceMsg, path);
+        asked = *next;
+        answer = handOff(asked, nextInstanceMsg, path, &answered);
         if (answer == handOffTaken)
             return 0;
     }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,6 +27,8 @@ int openRegularAt(int dirFd, const char* path, struct stat& st);
 // The one listing of the Linux layer: the entries of the folder open on listFd, which the
 // listing takes over and closes (-1 with errno set stands for a folder that could not be
 // opened). Each entry as `how` takes it, in the order the system yields them.
-std::error_code listEntries(int listFd, Listing how, bool withSizes, std::vector<FolderEntry>& entries);
+// `between`, when given, is called after every entry (Folder::list).
+std::error_code listEntries(int listFd, Listing how, bool withSizes, std::vector<FolderEntry>& entries,
+                            const std::function<void()>& between = {});
 
 } // namespace platform::posix

@@ -223,9 +223,12 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
     return Folder(fd);
 }
 
-std::error_code posix::listEntries(int listFd, Listing how, bool withSizes, std::vector<FolderEntry>& entries) {
+std::error_code posix::listEntries(int listFd, Listing how, bool withSizes, std::vector<FolderEntry>& entries,
+                                   const std::function<void()>& between) {
     entries.clear();
     return forEachEntry(listFd, [&](const dirent& e, int folderFd) {
+        if (between)
+            between();
         FolderEntry entry;
         if (!(how == Listing::Walk ? walkEntry(e, folderFd, withSizes, entry)
                                    : pathEntry(e, folderFd, withSizes, entry)))
@@ -236,10 +239,11 @@ std::error_code posix::listEntries(int listFd, Listing how, bool withSizes, std:
     });
 }
 
-std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
+std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes,
+                             const std::function<void()>& between) const {
     if (auto fault = faults::injected(faults::Operation::List)) return fault;
     entries.clear();
-    return posix::listEntries(listingDescriptor(handle_), Listing::Walk, withSizes, entries);
+    return posix::listEntries(listingDescriptor(handle_), Listing::Walk, withSizes, entries, between);
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {

@@ -96,9 +96,14 @@ bool postMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, int
 }
 
 intptr_t sendMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, intptr_t lParam,
-                     std::chrono::milliseconds timeout) {
-    if (auto result = callOwnWindow(window.address, msg, wParam, lParam))
+                     std::chrono::milliseconds timeout, bool* answered) {
+    if (answered)
+        *answered = false;
+    if (auto result = callOwnWindow(window.address, msg, wParam, lParam)) {
+        if (answered)
+            *answered = true;
         return *result;
+    }
     Connection connection(window, timeout);
     if (connection.fd() < 0 ||
         !sendPacket(connection.fd(), makePacket(PacketKind::Send, msg, wParam, lParam)))
@@ -106,6 +111,8 @@ intptr_t sendMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam,
     std::optional<Packet> reply = awaitReply(connection.fd(), timeout);
     if (!reply || reply->kind != static_cast<uint32_t>(PacketKind::Reply))
         return 0;
+    if (answered)
+        *answered = true;
     return static_cast<intptr_t>(reply->lParam);
 }
 

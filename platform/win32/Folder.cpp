@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <memory>
 #include <optional>
 
 #include "Handles.h"
@@ -158,14 +159,19 @@ void pathEntry(const WIN32_FIND_DATAW& data, bool withSizes, FolderEntry& entry)
 } // namespace
 
 std::error_code win32::listEntries(const std::wstring& folder, Listing how, bool withSizes,
-                                   std::vector<FolderEntry>& entries) {
+                                   std::vector<FolderEntry>& entries, const std::function<void()>& between) {
     entries.clear();
     WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW((folder + (how == Listing::Walk ? L"*" : L"*.*")).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
+    HANDLE first = ::FindFirstFileW((folder + (how == Listing::Walk ? L"*" : L"*.*")).c_str(), &data);
+    if (first == INVALID_HANDLE_VALUE)
         // A drive's root folder has no "." and "..": empty, it has no entry at all.
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : win32::lastError();
+    // Closed also when `between` throws.
+    std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> search(first, ::FindClose);
+    HANDLE find = search.get();
     do {
+        if (between)
+            between();
         const std::wstring_view wideName = data.cFileName;
         FolderEntry entry;
         if (how == Listing::Walk) {
@@ -179,18 +185,18 @@ std::error_code win32::listEntries(const std::wstring& folder, Listing how, bool
         entries.push_back(std::move(entry));
     } while (::FindNextFileW(find, &data));
     DWORD error = ::GetLastError();
-    ::FindClose(find);
     return error == ERROR_NO_MORE_FILES ? std::error_code() : std::error_code(int(error), std::system_category());
 }
 
 // The find data carry the sizes whether asked for or not.
-std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes) const {
+std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes,
+                             const std::function<void()>& between) const {
     if (auto fault = faults::injected(faults::Operation::List)) return fault;
     entries.clear();
     const std::wstring& base = basePath(names_);
     if (base.empty())
         return std::error_code(ERROR_PATH_NOT_FOUND, std::system_category());
-    return win32::listEntries(base + L"\\", Listing::Walk, withSizes, entries);
+    return win32::listEntries(base + L"\\", Listing::Walk, withSizes, entries, between);
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {

@@ -161,12 +161,16 @@ bool postMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, int
 }
 
 intptr_t sendMessage(const WindowHandle& window, uint32_t msg, uintptr_t wParam, intptr_t lParam,
-                     std::chrono::milliseconds timeout) {
+                     std::chrono::milliseconds timeout, bool* answered) {
+    if (answered)
+        *answered = false;
     // With a timeout, so that a viewer that hangs cannot hang the one that hands over.
     DWORD_PTR result = 0;
     if (!hwndOf(window) || !::SendMessageTimeoutW(hwndOf(window), msg, wParam, lParam, SMTO_NORMAL,
                                static_cast<UINT>(timeout.count()), &result))
         return 0;
+    if (answered)
+        *answered = true;
     return static_cast<intptr_t>(result);
 }
 

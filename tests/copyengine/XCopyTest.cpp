@@ -355,6 +355,20 @@ TEST_F(XCopyTest, FlatFolderOfManyFilesIsCopiedWhole) {
     EXPECT_EQ(copied, static_cast<size_t>(count));
 }
 
+// One folder of many files keeps the window alive while it is listed, not only after it: a
+// folder of 300,000 files would otherwise hold the first paint for half a second.
+TEST_F(XCopyTest, ScanPassesMessagesInsideAFolderToo) {
+    const int count = 640;
+    for (int i = 0; i < count; ++i)
+        write(source("src\\f" + std::to_string(i)), "x");
+    int pumped = 0;
+    SetApplicationMessagePump([&] { ++pumped; });
+    TXCopy copy(XCopyVariant::Viewer);
+    EXPECT_EQ(copy.ScanSource(source("src")), count);
+    SetApplicationMessagePump({});
+    EXPECT_GE(pumped, count / 64);
+}
+
 // A target that is the source folder itself in other letter case, or a folder inside it, is
 // refused before anything is written; so is a file copied onto itself.
 TEST_F(XCopyTest, TargetThatIsTheSourceOrInsideItIsRefusedBeforeAnyWrite) {

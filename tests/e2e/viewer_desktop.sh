@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real viewer among today's desktops, on a virtual X server of 1920 x 1080 without a
 # window manager: at the desktop's scale 2 (Xft.dpi 192 in the X resources) its window is the
-# picture of scale 1 enlarged; its windows carry the class that the desktop entry names; Tab,
-# Shift+Tab and Enter reach and run its commands with a visible frame; underscores show in its
-# fields; a run command whose program is missing says so on standard error and ends with
-# status 1.
+# picture of scale 1 enlarged, and at 120, 144 and 168 dpi that picture smoothly scaled; its
+# windows carry the class that the desktop entry names; Tab, Shift+Tab and Enter reach and run
+# its commands with a visible frame; underscores show in its fields; a run command whose
+# program is missing says so in a box and on standard error and ends with status 1.
 # Usage: viewer_desktop.sh <build dir> <source dir>. Skips when an X tool is missing.
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -77,6 +77,23 @@ fi
 grep -q '"orvana", "Orvana"' "$work/class" || fail "WM_CLASS is $(cat "$work/class")"
 grep -qx 'StartupWMClass=Orvana' "$source/desktop/orvana.desktop" || fail "the desktop entry names no StartupWMClass=Orvana"
 
+# Between whole factors the window has the exact size, and is the picture of scale 1 scaled
+# smoothly: only the glyphs and the edges between colours differ.
+for dpi in 120 144 168; do
+  echo "Xft.dpi: $dpi" | xrdb -merge
+  shot "dpi$dpi"
+  [ -s "$work/dpi$dpi.png" ] && [ -s "$work/one.png" ] || continue
+  want="$(((400 * dpi + 48) / 96))x$(((238 * dpi + 48) / 96))"
+  size=$(identify -format '%wx%h' "$work/dpi$dpi.png")
+  [ "$size" = "$want" ] || fail "the window at $dpi dpi is $size, not $want"
+  convert "$work/one.png" -resize "$want!" "$work/one-$dpi.png"
+  differing=$(compare -metric AE -fuzz 20% "$work/one-$dpi.png" "$work/dpi$dpi.png" null: 2>&1)
+  total=$(((400 * dpi / 96) * (238 * dpi / 96)))
+  echo "$dpi dpi: $differing of $total pixels differ from scale 1 resized"
+  [[ $differing =~ ^[0-9]+$ ]] && ((differing * 100 < total * 10)) ||
+    fail "$differing of $total pixels at $dpi dpi differ from the resized picture of scale 1"
+done
+
 xrdb -remove  # scale 1 again
 
 # Underscores show in the target field: its lowest rows hold their ink (the field is 13 rows
@@ -127,7 +144,8 @@ else
   fail "no viewer window for the keys: $(cat "$work/keys.log")"
 fi
 
-# A run command whose program is missing: one line on standard error, status 1, no box.
+# A run command whose program is missing: a box names it (the user who clicked sees no
+# standard error), one line on standard error, status 1.
 printf '[install]\r\nname=Chyb\xed\r\nsrc=demo\r\n95r=nic\\neni.exe\r\n' >"$work/cd/items/chybi.kdx"
 "$viewer_program" "$work/cd/items/chybi.kdx" </dev/null >"$work/missing.out" 2>"$work/missing.err" &
 viewer=$!
@@ -135,6 +153,18 @@ win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | he
 if [ -n "$win" ]; then
   sleep 0.3
   xdotool mousemove --window "$win" 250 219 click 1  # spust
+  box=""
+  for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name '^Chyba$' 2>/dev/null | head -n1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  if [ -n "$box" ]; then
+    # The box is gone before the key's release reaches it, which xdotool reports as an error.
+    xdotool key --window "$box" Escape 2>/dev/null || true
+  else
+    fail "no box for the program that could not start"
+  fi
   for _ in $(seq 100); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$viewer" 2>/dev/null; then
     fail "the viewer did not end after a run command whose program is missing"

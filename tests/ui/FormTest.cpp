@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "UiTestSupport.h"
@@ -12,6 +14,7 @@
 #include "ui/Label.h"
 #include "ui/Panel.h"
 #include "ui/ProgressBar.h"
+#include "ui/Painter.h"
 #include "ui/headless/HeadlessWindow.h"
 
 using namespace ui;
@@ -460,4 +463,99 @@ TEST(FormScale, WindowAtScaleTwoIsTheScaleOnePictureEnlarged) {
     EXPECT_EQ(two.pixel(11, 11), kRed);
     EXPECT_EQ(two.pixel(12, 10), kRed);
     EXPECT_EQ(two.pixel(16, 10), kGreen);
+}
+
+namespace {
+
+int channelDifference(Color a, Color b) {
+    return std::max({std::abs(red(a) - red(b)), std::abs(green(a) - green(b)), std::abs(blue(a) - blue(b))});
+}
+
+// A painter that keeps what it is given in a picture, for drawing through ScaledPainter.
+class PicturePainter : public Painter {
+public:
+    explicit PicturePainter(Bitmap& target) : target_(target) {}
+    void fillRect(const Rect& r, Color c) override { target_.fill(r, c); }
+    void drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) override { target_.blit(x, y, src, srcRect); }
+    void drawText(const Rect&, std::string_view, Alignment, bool, Color) override {}
+    bool nativeWidgets() const override { return false; }
+
+private:
+    Bitmap& target_;
+};
+
+} // namespace
+
+TEST(FormScale, EveryPixelBelongsToTheUnitWhoseEdgesHoldIt) {
+    for (double k : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
+        SCOPED_TRACE(k);
+        ScaleFactor s{k};
+        for (int u = -3; u < 400; ++u) {
+            ASSERT_LT(s.px(u), s.px(u + 1)) << u;  // no unit without a pixel
+            for (int p = s.px(u); p < s.px(u + 1); ++p)
+                ASSERT_EQ(s.units(p), u) << "pixel " << p;
+        }
+        EXPECT_EQ(s.px(400), static_cast<int>(400 * k + 0.5));
+        EXPECT_EQ(s.unitsCovering(s.pixels(bounds(7, 9, 30, 11))), bounds(7, 9, 30, 11));
+    }
+}
+
+TEST(FormScale, PictureScalesSmoothlyBetweenWholeFactorsAndAPartDrawsAsTheWholeDoes) {
+    // Stripes one pixel wide: repeating pixels keeps them pure, scaling between mixes them.
+    Bitmap stripes(8, 6, clBlack);
+    for (int x = 0; x < 8; x += 2)
+        stripes.fill(bounds(x, 0, 1, 6), clWhite);
+    for (double k : {1.25, 1.5, 1.75, 2.0}) {
+        SCOPED_TRACE(k);
+        ScaleFactor s{k};
+        Bitmap whole(s.px(20), s.px(20), kRed), part = whole;
+        PicturePainter wholeTarget(whole), partTarget(part);
+        ScaledPainter(wholeTarget, s).drawBitmap(3, 5, stripes, {0, 0, 8, 6});
+        // The middle of the picture alone, as a hover look is restored from a background.
+        ScaledPainter(partTarget, s).drawBitmap(5, 6, stripes, bounds(2, 1, 5, 4));
+        Rect middle = s.pixels(bounds(5, 6, 5, 4));
+        bool mixed = false;
+        for (int y = middle.Top; y < middle.Bottom; ++y)
+            for (int x = middle.Left; x < middle.Right; ++x) {
+                ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+                mixed |= whole.pixel(x, y) != clWhite && whole.pixel(x, y) != clBlack;
+            }
+        EXPECT_EQ(mixed, !s.whole());
+        EXPECT_EQ(part.pixel(middle.Left - 1, middle.Top), kRed) << "nothing drawn beside the part";
+        EXPECT_EQ(whole.pixel(s.px(3) - 1, s.px(5)), kRed);
+        EXPECT_NE(whole.pixel(s.px(3), s.px(5)), kRed);
+    }
+}
+
+TEST(FormScale, WindowAtAnyScaleIsTheScaleOnePictureScaledTheSameWay) {
+    uitest::HeadlessApp app;
+    Bitmap one = screenOfSampleForm();
+    for (double k : {1.25, 1.5, 1.75, 2.0}) {
+        SCOPED_TRACE(k);
+        application().Scale = k;
+        Bitmap shown = screenOfSampleForm();
+        application().Scale = 1;
+        ScaleFactor s{k};
+        ASSERT_EQ(shown.width(), s.px(60));
+        ASSERT_EQ(shown.height(), s.px(40));
+        Bitmap reference(shown.width(), shown.height(), clBlack);
+        PicturePainter target(reference);
+        ScaledPainter(target, s).drawBitmap(0, 0, one, {0, 0, 60, 40});
+        if (s.whole()) {
+            EXPECT_TRUE(shown == reference);
+            continue;
+        }
+        // Every control lands where the picture at 1 has it; only the pixels on the edges
+        // between two colours may be mixed otherwise (a scaled picture mixes them, a filled
+        // rectangle or text does not).
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += channelDifference(shown.pixel(x, y), reference.pixel(x, y)) > 64;
+        EXPECT_LT(differing, shown.width() * shown.height() / 10);
+        // The red part of the picture (5, 5, 3 x 2) in its middle, the green around it.
+        EXPECT_EQ(shown.pixel(s.px(6), s.px(5) + 1), kRed);
+        EXPECT_EQ(shown.pixel(s.px(4) - 1, s.px(5)), kGreen);
+        EXPECT_EQ(shown.pixel(s.px(8) + 1, s.px(6)), kGreen);
+    }
 }

@@ -3,7 +3,9 @@
 # the hover look of the copy button under the mouse; a second start hands its item over
 # (found by the window's class and caption, the path passed in a global atom) and ends; a
 # new target chosen in the target folder dialog, a click on the copy button copies the demo
-# item there, which then equals its source; at 192 dpi the window is twice the size.
+# item there, which then equals its source; a run-immediately item whose program is missing
+# shows a box and ends with status 1; at 192 dpi the window is twice the size, at 144 dpi one
+# and a half times.
 # Run by scripts/wine-tests.sh, which provides WINE_RUN and WINE_WORK. Skips when an X tool
 # is missing.
 # Usage: viewer_window.sh <Windows build dir> <source dir>
@@ -152,6 +154,26 @@ target=$prefix/drive_c/Hry
 [ -d "$target/prazdny" ] || fail "the empty folder was not copied"
 diff -r "$cd_root/demo" "$target" || fail "the copy differs from the source"
 
+# A run-immediately item whose program is missing: no window of the viewer, but a box that
+# names the program, and status 1 once it is closed.
+printf '[install]\r\nsrc=demo\r\nalone=1\r\n95r=nic\\neni.exe\r\n' >"$cd_root/items/chybi.kdx"
+chown "$owner:" "$cd_root/items/chybi.kdx" 2>/dev/null
+"${wine[@]}" 'E:\data\orv32.exe' 'E:\items\chybi.kdx' </dev/null >"$work/missing.log" 2>&1 &
+viewer=$!
+box=$(timeout 90 xdotool search --sync --onlyvisible --name '^Chyba$' | head -n1)
+[ -n "$box" ] || fail "no box for the program that could not start: $(cat "$work/missing.log")"
+sleep 0.3
+xdotool key --window "$box" Return 2>/dev/null || true
+status=""
+for _ in $(seq 300); do
+  kill -0 "$viewer" 2>/dev/null || { wait "$viewer" && status=0 || status=$?; break; }
+  sleep 0.1
+done
+[ "$status" = 1 ] || fail "status ${status:-none} after a program that could not start: $(cat "$work/missing.log")"
+grep -q 'cannot start E:\\demo\\nic\\neni.exe' "$work/missing.log" ||
+  fail "standard error does not name the program: $(cat "$work/missing.log")"
+viewer=""
+
 # At the system's 192 dpi the window is the same picture at twice the size: twice as wide and
 # high, the copy button plain and with its hover look at twice its place, where the mouse
 # finds it (its places are divided back).
@@ -174,4 +196,34 @@ xdotool mousemove --window "$win" $((2 * 151)) $((2 * 219))
 shown=$(button_pixel_becomes "$hover")
 [ -z "${VIEWER_SHOT_2X:-}" ] || cp "$work/shot.png" "$VIEWER_SHOT_2X"
 [ "$shown" = "$hover" ] || fail "no hover look on the copy button at 192 dpi: $shown, expected $hover"
+
+# The exit button ends it; then at 144 dpi the window is one and a half times the size, and
+# the mouse over the copy button (its place times 1.5) brings its hover look.
+xdotool mousemove --window "$win" $((2 * 350)) $((2 * 219)) click 1
+for _ in $(seq 100); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$viewer" 2>/dev/null && fail "the viewer did not end on its exit button at 192 dpi"
+viewer=""
+"${wine[@]}" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+  fail "the resolution could not be set"
+"${wine[@]}" 'E:\data\orv32.exe' 'E:\items\demo.kdx' </dev/null >"$work/viewer15.log" 2>&1 &
+viewer=$!
+win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
+[ -n "$win" ] || fail "no viewer window at 144 dpi: $(cat "$work/viewer15.log")"
+"${wine[@]}" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$win")"
+((WIDTH * 2 - 3 * width1 <= 2 && 3 * width1 - WIDTH * 2 <= 2 && HEIGHT * 2 - 3 * height1 <= 2 &&
+  3 * height1 - HEIGHT * 2 <= 2)) || fail "the window at 144 dpi is $WIDTH x $HEIGHT, not 1.5 times $width1 x $height1"
+xdotool mousemove --window "$win" 90 90
+sleep 0.5
+import -window "$win" "$work/plain15.png"
+xdotool mousemove --window "$win" $((3 * 151 / 2)) $((3 * 219 / 2))
+differing=0
+for _ in $(seq 30); do
+  sleep 0.2
+  import -window "$win" "$work/hover15.png"
+  differing=$(compare -metric AE "$work/plain15.png" "$work/hover15.png" null: 2>&1)
+  [[ $differing =~ ^[0-9]+$ ]] && ((differing > 0)) && break
+done
+[[ $differing =~ ^[0-9]+$ ]] && ((differing > 0)) || fail "no hover look on the copy button at 144 dpi"
 echo ok

@@ -7,6 +7,9 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -137,22 +140,25 @@ void FltkBackend::unwatchEvents(platform::EventSource source) {
 
 Size FltkBackend::textSize(std::string_view utf8, bool bold) const {
     // Measured in the font the windows draw with, then given in the forms' units.
-    const int k = std::max(1, application().Scale);
-    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, 11 * k);
+    const double k = std::max(1.0, application().Scale);
+    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, ScaleFactor{k}.size(11));
     int w = 0, h = 0;
     fl_measure(std::string(utf8).c_str(), w, h, 0);
-    return {(w + k - 1) / k, (h + k - 1) / k};
+    return {static_cast<int>(std::ceil(w / k - 1e-9)), static_cast<int>(std::ceil(h / k - 1e-9))};
 }
 
 namespace {
 
-// A whole number from 1 to 8, or 0 for anything else (unset, empty, "1.5", "x").
-int scaleSetting(const char* text) {
+// A factor of at least `least` and at most 8 ("2", "1.5", "1,25"), or 0 for anything else
+// (unset, empty, "x"). Read without the locale, which may write its decimals with a comma.
+double factorSetting(const char* text, double least = 1) {
     if (!text || !*text)
         return 0;
-    char* end = nullptr;
-    long n = std::strtol(text, &end, 10);
-    return *end == '\0' && n >= 1 && n <= 8 ? int(n) : 0;
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
+    double n = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+    return error == std::errc() && end == number.data() + number.size() && n >= least && n <= 8 ? n : 0;
 }
 
 // The "Xft.dpi" of the X resources (the desktop's font resolution), or 0.
@@ -173,22 +179,26 @@ double resourceDpi() {
 
 } // namespace
 
-// Our own setting first (ORVANA_SCALE), then the toolkit-wide one (GDK_SCALE), then the font
-// resolution of the desktop: 96 dpi is 1, 192 is 2, a quarter step up rounds up. Never so
-// large that the widest message box (600 pixels) and a window of 400 rows would not fit.
-int FltkBackend::desktopScale() const {
-    int scale = scaleSetting(std::getenv("ORVANA_SCALE"));
-    if (!scale)
-        scale = scaleSetting(std::getenv("GDK_SCALE"));
+// Our own setting first (ORVANA_SCALE), then the toolkit-wide one (GDK_SCALE times
+// GDK_DPI_SCALE, as GTK programs of the desktop take it), then the font resolution of the
+// desktop: 96 dpi is 1, 120 is 1.25, 144 is 1.5, 192 is 2. Never so large that the widest
+// message box (600 pixels) and a window of 400 rows would not fit.
+double FltkBackend::desktopScale() const {
+    double scale = factorSetting(std::getenv("ORVANA_SCALE"));
+    if (!scale) {
+        // GDK_SCALE is a whole number; GDK_DPI_SCALE scales the fonts, often by 1.25 or 1.5.
+        double whole = factorSetting(std::getenv("GDK_SCALE")), fonts = factorSetting(std::getenv("GDK_DPI_SCALE"), 0.25);
+        if (whole || fonts)
+            scale = std::max(1.0, (whole ? whole : 1) * (fonts ? fonts : 1));
+    }
     if (!scale) {
         double dpi = resourceDpi();
-        scale = dpi > 0 ? int(dpi / 96 + 0.25) : 1;
+        scale = dpi > 96 ? dpi / 96 : 1;
     }
     int sx, sy, sw, sh;
     Fl::screen_work_area(sx, sy, sw, sh);
-    while (scale > 1 && (maxMessageBoxWidth * scale > sw || 400 * scale > sh))
-        --scale;
-    return std::max(1, scale);
+    scale = std::min({scale, double(sw) / maxMessageBoxWidth, double(sh) / 400});
+    return std::clamp(scale, 1.0, 8.0);
 }
 
 } // namespace ui

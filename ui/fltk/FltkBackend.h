@@ -23,7 +23,7 @@ public:
     void unwatchEvents(platform::EventSource source) override;
     bool waitable() const override { return true; }
     Size textSize(std::string_view utf8, bool bold) const override;
-    int desktopScale() const override;
+    double desktopScale() const override;
 
 private:
     std::map<int, std::unique_ptr<std::function<void()>>> fds_;

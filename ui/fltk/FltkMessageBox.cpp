@@ -144,13 +144,13 @@ MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
     std::string body = platform::toUtf8(text);
     std::string title = platform::toUtf8(caption);
     // Sizes in pixels of scale 1, times the desktop's scale.
-    const int k = std::max(1, application().Scale);
-    int iconW = icon == MessageBoxIcon::None ? 0 : 48 * k;
+    const ScaleFactor k{std::max(1.0, application().Scale)};
+    int iconW = icon == MessageBoxIcon::None ? 0 : k.px(48);
     // Long texts wrap, as on Windows, at a width that keeps the box on a 640-pixel screen.
-    const int maxText = (maxMessageBoxWidth - 40) * k - iconW;
+    const int maxText = k.px(maxMessageBoxWidth - 40) - iconW;
     // Broken here rather than by the label, which breaks only at blanks: a long path without
     // one would run past the box's edge.
-    fl_font(FL_HELVETICA, 12 * k);
+    fl_font(FL_HELVETICA, k.px(12));
     std::vector<std::string> lines =
         wrapText(body, maxText, [](std::string_view t) { return int(fl_width(t.data(), int(t.size())) + 0.999); });
     body.clear();
@@ -158,41 +158,42 @@ MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
         body += (i ? "\n" : "") + lines[i];
     int tw = 0, th = 0;
     fl_measure(body.c_str(), tw, th, 0);
-    int width = std::min(maxMessageBoxWidth * k, std::max(220 * k, iconW + tw + 40 * k));
-    int height = std::max(th, 32 * k) + 70 * k;
+    int width = std::min(k.px(maxMessageBoxWidth), std::max(k.px(220), iconW + tw + k.px(40)));
+    int height = std::max(th, k.px(32)) + k.px(70);
 
     Fl_Window window(width, height);
     window.copy_label(title.c_str());
     window.xclass(windowClassOr("OrvanaMessage"));
     if (icon != MessageBoxIcon::None) {
-        auto* sign = new Fl_Box(FL_OVAL_BOX, 16 * k, 16 * k, 32 * k, 32 * k, icon == MessageBoxIcon::Error ? "X" : "i");
+        auto* sign = new Fl_Box(FL_OVAL_BOX, k.px(16), k.px(16), k.px(32), k.px(32),
+                                icon == MessageBoxIcon::Error ? "X" : "i");
         sign->color(icon == MessageBoxIcon::Error ? FL_RED : FL_BLUE);
         sign->labelcolor(FL_WHITE);
         sign->labelfont(FL_HELVETICA_BOLD);
-        sign->labelsize(18 * k);
+        sign->labelsize(k.px(18));
     }
-    auto* message = new Fl_Box(16 * k + iconW, 16 * k, tw + 8 * k, std::max(th, 32 * k));
+    auto* message = new Fl_Box(k.px(16) + iconW, k.px(16), tw + k.px(8), std::max(th, k.px(32)));
     message->copy_label(literalLabel(body).c_str());
-    message->labelsize(12 * k);
+    message->labelsize(k.px(12));
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
     Answer answer;
     Choice ok{&answer, MessageBoxResult::Ok}, yes{&answer, MessageBoxResult::Yes}, no{&answer, MessageBoxResult::No};
     CloseRule rule{&ok, true};
-    int by = height - 38 * k;
+    int by = height - k.px(38);
     Fl_Button* first = nullptr;
     if (buttons == MessageBoxButtons::Ok) {
-        first = new BoxButton((width - 80 * k) / 2, by, 80 * k, 26 * k, "OK");
+        first = new BoxButton((width - k.px(80)) / 2, by, k.px(80), k.px(26), "OK");
         first->callback(chosen, &ok);
     } else {
-        first = new BoxButton(width / 2 - 88 * k, by, 80 * k, 26 * k, "Ano");
-        auto* second = new BoxButton(width / 2 + 8 * k, by, 80 * k, 26 * k, "Ne");
-        second->labelsize(FL_NORMAL_SIZE * k);
+        first = new BoxButton(width / 2 - k.px(88), by, k.px(80), k.px(26), "Ano");
+        auto* second = new BoxButton(width / 2 + k.px(8), by, k.px(80), k.px(26), "Ne");
+        second->labelsize(k.size(FL_NORMAL_SIZE));
         first->callback(chosen, &yes);
         second->callback(chosen, &no);
         rule = {&no, false};
     }
-    first->labelsize(FL_NORMAL_SIZE * k);
+    first->labelsize(k.size(FL_NORMAL_SIZE));
     window.callback(closed, &rule);
     window.end();
     window.size_range(width, height, width, height);

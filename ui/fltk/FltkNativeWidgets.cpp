@@ -23,7 +23,7 @@ namespace {
 
 class FltkEdit : public FltkNative {
 public:
-    FltkEdit(Edit& edit, int scale) : FltkNative(edit, new Fl_Input(edit.Left, edit.Top, edit.Width, edit.Height), scale) {
+    FltkEdit(Edit& edit, ScaleFactor scale) : FltkNative(edit, new Fl_Input(edit.Left, edit.Top, edit.Width, edit.Height), scale) {
         widget_->when(FL_WHEN_CHANGED);
         widget_->callback(changed, this);
     }
@@ -34,7 +34,7 @@ private:
         std::string text = platform::toUtf8(static_cast<Edit&>(control_).Text());
         if (text != input()->value())
             input()->value(text.c_str());
-        input()->textsize(11 * scale_);
+        input()->textsize(scale_.size(11));
     }
     static void changed(Fl_Widget*, void* data) {
         auto* self = static_cast<FltkEdit*>(data);
@@ -45,7 +45,7 @@ private:
 
 class FltkButton : public FltkNative {
 public:
-    FltkButton(Button& button, int scale)
+    FltkButton(Button& button, ScaleFactor scale)
         : FltkNative(button, new Fl_Button(button.Left, button.Top, button.Width, button.Height), scale) {
         widget_->callback(pressed, this);
     }
@@ -60,7 +60,7 @@ private:
 
 class FltkFolderList : public FltkNative {
 public:
-    FltkFolderList(DirectoryListBox& list, int scale)
+    FltkFolderList(DirectoryListBox& list, ScaleFactor scale)
         : FltkNative(list, new Fl_Hold_Browser(list.Left, list.Top, list.Width, list.Height), scale) {
         widget_->when(FL_WHEN_RELEASE_ALWAYS);
         widget_->callback(picked, this);
@@ -71,7 +71,7 @@ private:
     DirectoryListBox& list() const { return static_cast<DirectoryListBox&>(control_); }
     void fill() override {
         browser()->clear();
-        browser()->textsize(11 * scale_);
+        browser()->textsize(scale_.size(11));
         for (const auto& item : list().Items()) {
             // "@." stops the browser reading formatting codes from folder names.
             std::string line = "@." + list().itemLine(item);
@@ -97,7 +97,7 @@ private:
 
 class FltkDriveBox : public FltkNative {
 public:
-    FltkDriveBox(DriveComboBox& box, int scale)
+    FltkDriveBox(DriveComboBox& box, ScaleFactor scale)
         : FltkNative(box, new Fl_Choice(box.Left, box.Top, box.Width, box.Height), scale) {
         widget_->callback(picked, this);
     }
@@ -107,7 +107,7 @@ private:
     DriveComboBox& box() const { return static_cast<DriveComboBox&>(control_); }
     void fill() override {
         choice()->clear();
-        choice()->textsize(11 * scale_);
+        choice()->textsize(scale_.size(11));
         int shown = -1, i = 0;
         for (char d : box().Drives()) {
             choice()->add(DriveComboBox::driveText(d).c_str());
@@ -130,14 +130,15 @@ private:
 
 } // namespace
 
-FltkNative::FltkNative(Control& control, Fl_Widget* widget, int scale)
+FltkNative::FltkNative(Control& control, Fl_Widget* widget, ScaleFactor scale)
     : control_(control), widget_(widget), scale_(scale) {
-    widget_->labelsize(11 * scale_);
+    widget_->labelsize(scale_.size(11));
 }
 
 void FltkNative::update() {
     Control& c = control_;
-    widget_->resize(c.Left * scale_, c.Top * scale_, c.Width * scale_, c.Height * scale_);
+    const Rect r = scale_.pixels(c.BoundsRect());
+    widget_->resize(r.Left, r.Top, r.width(), r.height());
     c.Visible ? widget_->show() : widget_->hide();
     c.Enabled ? widget_->activate() : widget_->deactivate();
     fill();

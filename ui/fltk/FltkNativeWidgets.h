@@ -15,7 +15,7 @@ namespace ui {
 
 class FltkNative {
 public:
-    FltkNative(Control& control, Fl_Widget* widget, int scale);
+    FltkNative(Control& control, Fl_Widget* widget, ScaleFactor scale);
     virtual ~FltkNative() = default;
     FltkNative(const FltkNative&) = delete;
     FltkNative& operator=(const FltkNative&) = delete;
@@ -28,14 +28,14 @@ protected:
     virtual void fill() = 0;
     Control& control_;
     Fl_Widget* widget_;  // a child of the form's window, which deletes it
-    int scale_;
+    ScaleFactor scale_;
 };
 
 // Makes the widgets into the FLTK group current at the call, and keeps their adapters.
 class FltkNativeWidgets : public NativeWidgets {
 public:
     using Made = std::map<Control*, std::unique_ptr<FltkNative>>;
-    FltkNativeWidgets(Made& made, int scale) : made_(made), scale_(scale) {}
+    FltkNativeWidgets(Made& made, ScaleFactor scale) : made_(made), scale_(scale) {}
     void add(Edit& edit) override;
     void add(Button& button) override;
     void add(DirectoryListBox& list) override;
@@ -43,7 +43,7 @@ public:
 
 private:
     Made& made_;
-    int scale_;
+    ScaleFactor scale_;
 };
 
 } // namespace ui

@@ -26,7 +26,7 @@ void FltkPainter::drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRec
 }
 
 void FltkPainter::drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) {
-    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, 11 * TextScale);
+    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, ScaleFactor{TextScale}.size(11));
     fl_color(flColor(c));
     std::string text(utf8);
     int width = int(fl_width(text.c_str()) + 0.5);

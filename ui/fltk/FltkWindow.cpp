@@ -37,7 +37,7 @@ void closeCallback(Fl_Widget* w, void*) {
 } // namespace
 
 FltkWindow::FltkWindow(Form& form)
-    : form_(form), scale_(std::max(1, application().Scale)), window_(std::make_unique<FormWindow>(form, scale_)) {
+    : form_(form), scale_{std::max(1.0, application().Scale)}, window_(std::make_unique<FormWindow>(form, scale_)) {
     window_->end();
     window_->callback(closeCallback);
     allWindows().push_back(this);
@@ -67,7 +67,7 @@ void FltkWindow::show() {
     auto* w = window_.get();
     w->copy_label(platform::toUtf8(form_.Caption).c_str());
     if (!w->shown()) {
-        int width = form_.ClientWidth * scale_, height = form_.ClientHeight * scale_;
+        int width = scale_.px(form_.ClientWidth), height = scale_.px(form_.ClientHeight);
         w->size(width, height);
         w->size_range(width, height, width, height);
         int sx, sy, sw, sh;
@@ -115,8 +115,10 @@ void FltkWindow::restore() {
 }
 
 void FltkWindow::invalidate(const Rect& r) {
-    if (!r.empty())
-        window_->damage(FL_DAMAGE_ALL, r.Left * scale_, r.Top * scale_, r.width() * scale_, r.height() * scale_);
+    if (!r.empty()) {
+        const Rect shown = scale_.pixels(r);
+        window_->damage(FL_DAMAGE_ALL, shown.Left, shown.Top, shown.width(), shown.height());
+    }
 }
 
 void FltkWindow::drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) {
@@ -133,7 +135,7 @@ Color FltkWindow::pixel(int x, int y) const {
     Fl::flush();
     window_->make_current();
     uchar rgbPixel[3] = {0, 0, 0};
-    fl_read_image(rgbPixel, x * scale_, y * scale_, 1, 1);
+    fl_read_image(rgbPixel, scale_.px(x), scale_.px(y), 1, 1);
     return rgb(rgbPixel[0], rgbPixel[1], rgbPixel[2]);
 }
 

@@ -39,7 +39,7 @@ private:
     FltkNative* nativeFor(Control& c);
     void syncAll();
     Form& form_;
-    int scale_;  // the application's scale when the window was made
+    ScaleFactor scale_;  // the application's scale when the window was made
     std::unique_ptr<FormWindow> window_;
     FltkNativeWidgets::Made natives_;
 };

@@ -30,22 +30,22 @@ MouseButton mouseButton() {
 
 } // namespace
 
-FormWindow::FormWindow(Form& form, int scale)
-    : Fl_Window(form.ClientWidth * scale, form.ClientHeight * scale), form_(form), scale_(scale) {
+FormWindow::FormWindow(Form& form, ScaleFactor scale)
+    : Fl_Window(scale.px(form.ClientWidth), scale.px(form.ClientHeight)), form_(form), scale_(scale) {
     // Controls keep their places whatever size a window manager forces on the window.
     resizable(nullptr);
 }
 
 void FormWindow::resize(int x, int y, int w, int h) {
-    if (!fullscreen_active() && w == form_.ClientWidth * scale_ && h == form_.ClientHeight * scale_) {
+    if (!fullscreen_active() && w == scale_.px(form_.ClientWidth) && h == scale_.px(form_.ClientHeight)) {
         normalX_ = x;
         normalY_ = y;
     }
     Fl_Window::resize(x, y, w, h);
 }
 
-int FormWindow::eventX() const { return Fl::event_x() / scale_; }
-int FormWindow::eventY() const { return Fl::event_y() / scale_; }
+int FormWindow::eventX() const { return scale_.units(Fl::event_x()); }
+int FormWindow::eventY() const { return scale_.units(Fl::event_y()); }
 
 void FormWindow::draw() {
     // Only native widgets asked to be drawn again (a focus change, a caret): painting
@@ -56,7 +56,7 @@ void FormWindow::draw() {
     }
     // Only the client area is the form's: the stores of button looks that lie beyond it never
     // show, also while a window manager holds the window larger than it is.
-    const int formW = form_.ClientWidth * scale_, formH = form_.ClientHeight * scale_;
+    const int formW = scale_.px(form_.ClientWidth), formH = scale_.px(form_.ClientHeight);
     if (this->w() > formW || this->h() > formH) {
         fl_color(FL_BLACK);
         fl_rectf(formW, 0, this->w() - formW, this->h());
@@ -69,7 +69,7 @@ void FormWindow::draw() {
         FltkPainter target;
         ScaledPainter painter(target, scale_);
         // The form's units that cover the region, a partly covered one whole.
-        paintForm(painter, form_, {x / scale_, y / scale_, (x + w + scale_ - 1) / scale_, (y + h + scale_ - 1) / scale_});
+        paintForm(painter, form_, scale_.unitsCovering(bounds(x, y, w, h)));
         fl_pop_clip();
     }
     draw_children();
@@ -105,7 +105,7 @@ int FormWindow::handle(int e) {
         // A form has one size: a full screen state that a window manager grants on its own
         // (from its window menu) is given back at once, to the place the window had.
         if (fullscreen_active())
-            fullscreen_off(normalX_, normalY_, form_.ClientWidth * scale_, form_.ClientHeight * scale_);
+            fullscreen_off(normalX_, normalY_, scale_.px(form_.ClientWidth), scale_.px(form_.ClientHeight));
         return 1;
     default:
         return Fl_Window::handle(e);
@@ -122,9 +122,9 @@ void FormWindow::showHint(int x, int y) {
     if (hint_.empty())
         Fl_Tooltip::enter_area(this, 0, 0, 0, 0, nullptr);
     else {
-        Fl_Tooltip::size(12 * scale_);
-        Fl_Tooltip::enter_area(this, area.Left * scale_, area.Top * scale_, area.width() * scale_,
-                               area.height() * scale_, hint_.c_str());
+        Fl_Tooltip::size(scale_.size(12));
+        const Rect shown = scale_.pixels(area);
+        Fl_Tooltip::enter_area(this, shown.Left, shown.Top, shown.width(), shown.height(), hint_.c_str());
     }
 }
 

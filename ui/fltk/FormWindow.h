@@ -12,7 +12,7 @@ namespace ui {
 
 class FormWindow : public Fl_Window {
 public:
-    FormWindow(Form& form, int scale);
+    FormWindow(Form& form, ScaleFactor scale);
     Form& form() { return form_; }
     void draw() override;
     int handle(int e) override;
@@ -26,7 +26,7 @@ private:
     int eventY() const;
 
     Form& form_;
-    int scale_;
+    ScaleFactor scale_;
     std::string hint_;
     // Where the window last was at its own size: where a refused full screen puts it back.
     int normalX_ = 0, normalY_ = 0;

@@ -23,25 +23,30 @@ public:
                      bounds(srcRect.Left + dest.Left - x, srcRect.Top + dest.Top - y, dest.width(), dest.height()));
     }
     void drawText(const Rect& r, std::string_view utf8, Alignment align, bool bold, Color c) override {
-        // Placed in the units of scale 1 and then enlarged, so a scaled window shows the
+        // Placed in the units of scale 1 and then scaled, so a scaled window shows the
         // same picture, larger.
-        const int k = TextScale, advance = bold ? 7 : 6;
+        const ScaleFactor k{TextScale};
+        const int advance = bold ? 7 : 6;
         int chars = 0;
         for (unsigned char ch : utf8)
             chars += (ch & 0xC0) != 0x80;  // count characters, not bytes
-        int width = r.width() / k;
-        int x = r.Left;
+        const int width = k.units(r.width());
+        int x = 0;  // units from the left of r
         if (align == Alignment::Center)
-            x = r.Left + (width - chars * advance) / 2 * k;
+            x = (width - chars * advance) / 2;
         else if (align == Alignment::RightJustify)
-            x = r.Right - chars * advance * k;
+            x = width - chars * advance;
         Rect box = r.intersect(clip_);
         for (unsigned char ch : utf8) {
             if ((ch & 0xC0) == 0x80)
                 continue;
-            if (ch != ' ')
-                target_.fill(bounds(x, r.Top + 3 * k, (advance - 2) * k, 7 * k).intersect(box), c);
-            x += advance * k;
+            if (ch != ' ') {
+                Rect glyph = k.pixels(bounds(x, 3, advance - 2, 7));
+                target_.fill(Rect{r.Left + glyph.Left, r.Top + glyph.Top, r.Left + glyph.Right, r.Top + glyph.Bottom}
+                                 .intersect(box),
+                             c);
+            }
+            x += advance;
         }
     }
     bool nativeWidgets() const override { return false; }
@@ -53,17 +58,18 @@ private:
 
 } // namespace
 
-HeadlessWindow::HeadlessWindow(Form& form) : form_(form), scale_(std::max(1, application().Scale)) {}
+HeadlessWindow::HeadlessWindow(Form& form) : form_(form), scale_{std::max(1.0, application().Scale)} {}
 
 void HeadlessWindow::fitSize() {
-    if (pixels_.width() != form_.ClientWidth * scale_ || pixels_.height() != form_.ClientHeight * scale_)
-        pixels_ = Bitmap(form_.ClientWidth * scale_, form_.ClientHeight * scale_, form_.Color);
+    const int width = scale_.px(form_.ClientWidth), height = scale_.px(form_.ClientHeight);
+    if (pixels_.width() != width || pixels_.height() != height)
+        pixels_ = Bitmap(width, height, form_.Color);
 }
 
 void HeadlessWindow::invalidate(const Rect& r) {
     fitSize();
     Rect clip = r.intersect({0, 0, form_.ClientWidth, form_.ClientHeight});
-    BitmapPainter target(pixels_, {clip.Left * scale_, clip.Top * scale_, clip.Right * scale_, clip.Bottom * scale_});
+    BitmapPainter target(pixels_, scale_.pixels(clip));
     ScaledPainter painter(target, scale_);
     paintForm(painter, form_, clip);
 }

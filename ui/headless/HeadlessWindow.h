@@ -16,7 +16,7 @@ public:
     void invalidate(const Rect& r) override;
     void drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRect) override;
     // At scale 1 units: the top-left pixel of the enlarged one.
-    Color pixel(int x, int y) const override { return pixels_.pixel(x * scale_, y * scale_); }
+    Color pixel(int x, int y) const override { return pixels_.pixel(scale_.px(x), scale_.px(y)); }
     void controlChanged(Control&) override {}
     void focus(Control*) override {}
     // The whole client area as shown, at the window's scale.
@@ -25,7 +25,7 @@ public:
 private:
     void fitSize();
     Form& form_;
-    int scale_;
+    ScaleFactor scale_;
     Bitmap pixels_;
 };
 

@@ -25,12 +25,12 @@ bool ensureFormClass(const std::string& name) {
     return ::RegisterClassW(&windowClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HFONT formFont(bool bold, int scale) {
+HFONT formFont(bool bold, double scale) {
     static std::map<std::pair<bool, int>, HFONT> fonts;
-    scale = std::max(1, scale);
-    HFONT& font = fonts[{bold, scale}];
+    const int height = ScaleFactor{std::max(1.0, scale)}.size(11);
+    HFONT& font = fonts[{bold, height}];
     if (!font)
-        font = ::CreateFontW(-11 * scale, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+        font = ::CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
                              L"MS Shell Dlg 2");
     return font;

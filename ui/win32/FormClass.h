@@ -16,9 +16,9 @@ namespace ui {
 // made.
 bool ensureFormClass(const std::string& name);
 
-// The form font (8 point sans serif) at a whole-number scale, made once per size: the dialog
+// The form font (8 point sans serif) at a scale, made once per size in pixels: the dialog
 // face of today's Windows, which every Windows and Wine has with a real bold face (older
 // bitmap faces draw no bold there).
-HFONT formFont(bool bold, int scale = 1);
+HFONT formFont(bool bold, double scale = 1);
 
 } // namespace ui

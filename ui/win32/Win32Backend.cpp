@@ -3,6 +3,10 @@
 #include "ui/win32/Win32Backend.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
 #include <cwchar>
 #include <vector>
 
@@ -103,7 +107,7 @@ void Win32Backend::unwatchEvents(platform::EventSource source) { sources_.erase(
 
 Size Win32Backend::textSize(std::string_view utf8, bool bold) const {
     // Measured in the font the windows draw with, then given in the forms' units.
-    const int k = std::max(1, application().Scale);
+    const double k = std::max(1.0, application().Scale);
     std::wstring text = platform::win32::wideOfUtf8(utf8);
     HDC dc = ::GetDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, formFont(bold, k));
@@ -111,43 +115,49 @@ Size Win32Backend::textSize(std::string_view utf8, bool bold) const {
     ::DrawTextW(dc, text.c_str(), int(text.size()), &rc, DT_CALCRECT | DT_NOPREFIX);
     ::SelectObject(dc, old);
     ::ReleaseDC(nullptr, dc);
-    return {(rc.right - rc.left + k - 1) / k, (rc.bottom - rc.top + k - 1) / k};
+    return {static_cast<int>(std::ceil((rc.right - rc.left) / k - 1e-9)),
+            static_cast<int>(std::ceil((rc.bottom - rc.top) / k - 1e-9))};
 }
 
 namespace {
 
-// A whole number from 1 to 8 from the environment, or 0 for anything else (unset, empty,
-// "1.5", "x").
-int scaleSetting(const wchar_t* name) {
+// A factor from 1 to 8 from the environment ("2", "1.5", "1,25"), or 0 for anything else
+// (unset, empty, "x"). Read without the locale, which may write its decimals with a comma.
+double scaleSetting(const wchar_t* name) {
     wchar_t text[16] = {};
     DWORD n = ::GetEnvironmentVariableW(name, text, 16);
     if (n == 0 || n >= 16)
         return 0;
-    wchar_t* end = nullptr;
-    long value = std::wcstol(text, &end, 10);
-    return *end == L'\0' && value >= 1 && value <= 8 ? int(value) : 0;
+    std::string number;
+    for (DWORD i = 0; i < n; ++i)
+        number += text[i] == L',' ? '.' : text[i] < 128 ? char(text[i]) : '?';
+    double value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return error == std::errc() && end == number.data() + number.size() && value >= 1 && value <= 8 ? value : 0;
 }
 
 } // namespace
 
-// Our own setting first (ORVANA_SCALE), then the system's resolution, which the programs see
-// as they declare themselves aware of it: 96 dpi is 1, 192 is 2, a quarter step up rounds up
-// (the rule of the X desktop). Never so large that a message box of 600 pixels and a window
-// of 400 rows would not fit the work area.
-int Win32Backend::desktopScale() const {
-    int scale = scaleSetting(L"ORVANA_SCALE");
-    if (!scale) {
-        HDC screen = ::GetDC(nullptr);
-        int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
-        if (screen)
-            ::ReleaseDC(nullptr, screen);
-        scale = dpi > 0 ? int(dpi / 96.0 + 0.25) : 1;
-    }
+// Our own setting first (ORVANA_SCALE), then the resolution, which the programs see as they
+// declare themselves aware of it, per monitor: 96 dpi is 1, 120 is 1.25, 144 is 1.5, 192 is
+// 2. Never so large that a message box of 600 pixels and a window of 400 rows would not fit
+// the work area.
+double scaleForResolution(int dpi) {
+    double scale = scaleSetting(L"ORVANA_SCALE");
+    if (!scale)
+        scale = dpi > 96 ? dpi / 96.0 : 1;
     RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    while (scale > 1 && (600 * scale > work.right - work.left || 400 * scale > work.bottom - work.top))
-        --scale;
-    return std::max(1, scale);
+    scale = std::min({scale, (work.right - work.left) / 600.0, (work.bottom - work.top) / 400.0});
+    return std::clamp(scale, 1.0, 8.0);
+}
+
+double Win32Backend::desktopScale() const {
+    HDC screen = ::GetDC(nullptr);
+    int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    return scaleForResolution(dpi);
 }
 
 } // namespace ui

@@ -22,10 +22,14 @@ public:
     void unwatchEvents(platform::EventSource source) override;
     bool waitable() const override { return true; }
     Size textSize(std::string_view utf8, bool bold) const override;
-    int desktopScale() const override;
+    double desktopScale() const override;
 
 private:
     std::map<platform::EventSource, std::function<void()>> sources_;
 };
+
+// The scale of windows on a monitor of `dpi` dots per inch, ORVANA_SCALE before it, no more
+// than the work area holds.
+double scaleForResolution(int dpi);
 
 } // namespace ui

@@ -120,9 +120,15 @@ private:
 
 } // namespace
 
-RECT Win32Native::place(const Control& c, int scale, int extraHeight) {
-    Rect r = bounds(c.Left, c.Top, c.Width, c.Height + extraHeight);
-    return {r.Left * scale, r.Top * scale, r.Right * scale, r.Bottom * scale};
+RECT Win32Native::place(const Control& c, ScaleFactor scale, int extraHeight) {
+    Rect r = scale.pixels(bounds(c.Left, c.Top, c.Width, c.Height + extraHeight));
+    return {r.Left, r.Top, r.Right, r.Bottom};
+}
+
+void Win32Native::rescale(ScaleFactor scale) {
+    scale_ = scale;
+    ::SendMessageW(child_, WM_SETFONT, reinterpret_cast<WPARAM>(formFont(false, scale_.factor)), FALSE);
+    update();
 }
 
 void Win32Native::update() {
@@ -142,7 +148,7 @@ HWND Win32NativeWidgets::create(const Control& c, const wchar_t* windowClass, DW
                                    reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), ::GetModuleHandleW(nullptr),
                                    nullptr);
     if (child)
-        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont(false, scale_)), FALSE);
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont(false, scale_.factor)), FALSE);
     return child;
 }
 

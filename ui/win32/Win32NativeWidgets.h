@@ -16,7 +16,7 @@ namespace ui {
 
 class Win32Native {
 public:
-    Win32Native(Control& control, HWND child, int scale) : control_(control), child_(child), scale_(scale) {}
+    Win32Native(Control& control, HWND child, ScaleFactor scale) : control_(control), child_(child), scale_(scale) {}
     virtual ~Win32Native() = default;
     Win32Native(const Win32Native&) = delete;
     Win32Native& operator=(const Win32Native&) = delete;
@@ -26,24 +26,26 @@ public:
     void update();
     // A notification (WM_COMMAND code) the child sent about a change the user made.
     virtual void command(int code) = 0;
+    // The window is drawn at another scale now: the child's font and place follow.
+    void rescale(ScaleFactor scale);
 
     // Where a control's child window lies, in the window's pixels; a drop-down list's height
     // includes its open list.
-    static RECT place(const Control& c, int scale, int extraHeight);
+    static RECT place(const Control& c, ScaleFactor scale, int extraHeight);
 
 protected:
     virtual void fill() = 0;
     virtual int extraHeight() const { return 0; }
     Control& control_;
     HWND child_;  // a child of the form's window, destroyed with it
-    int scale_;
+    ScaleFactor scale_;
 };
 
 // Makes the child windows in the form's window, and keeps their adapters.
 class Win32NativeWidgets : public NativeWidgets {
 public:
     using Made = std::map<Control*, std::unique_ptr<Win32Native>>;
-    Win32NativeWidgets(Made& made, HWND parent, int scale) : made_(made), parent_(parent), scale_(scale) {}
+    Win32NativeWidgets(Made& made, HWND parent, ScaleFactor scale) : made_(made), parent_(parent), scale_(scale) {}
     void add(Edit& edit) override;
     void add(Button& button) override;
     void add(DirectoryListBox& list) override;
@@ -55,7 +57,7 @@ private:
     void make(Kind& control, HWND child);
     Made& made_;
     HWND parent_;
-    int scale_;
+    ScaleFactor scale_;
 };
 
 } // namespace ui

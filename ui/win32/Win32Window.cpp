@@ -8,6 +8,7 @@
 #include "ui/Application.h"
 #include "ui/Painter.h"
 #include "ui/win32/FormClass.h"
+#include "ui/win32/Win32Backend.h"
 #include "ui/win32/GdiPainter.h"
 #include "platform/win32/Wide.h"
 
@@ -27,7 +28,7 @@ std::vector<Win32Window*>& allWindows() {
 
 } // namespace
 
-Win32Window::Win32Window(Form& form) : form_(form), scale_(std::max(1, application().Scale)) {
+Win32Window::Win32Window(Form& form) : form_(form), scale_{std::max(1.0, application().Scale)} {
     ensureFormClass(form_.ClassName);
     RECT rc = pixels({0, 0, form_.ClientWidth, form_.ClientHeight});
     ::AdjustWindowRectEx(&rc, formStyle, FALSE, 0);
@@ -75,7 +76,7 @@ Control* Win32Window::controlOf(HWND child) const {
 }
 
 void Win32Window::fitBuffer() {
-    const int width = std::max(form_.ClientWidth, 1) * scale_, height = std::max(form_.ClientHeight, 1) * scale_;
+    const int width = scale_.px(std::max(form_.ClientWidth, 1)), height = scale_.px(std::max(form_.ClientHeight, 1));
     if (bufferDc_ && bufferWidth_ == width && bufferHeight_ == height)
         return;
     HDC screen = ::GetDC(nullptr);
@@ -92,7 +93,7 @@ void Win32Window::fitBuffer() {
     ::ReleaseDC(nullptr, screen);
     GdiPainter painter(bufferDc_, {0, 0, bufferWidth_, bufferHeight_});
     ScaledPainter scaled(painter, scale_);
-    paintForm(scaled, form_, {0, 0, bufferWidth_ / scale_, bufferHeight_ / scale_});
+    paintForm(scaled, form_, scale_.unitsCovering({0, 0, bufferWidth_, bufferHeight_}));
 }
 
 void Win32Window::show() {
@@ -126,6 +127,23 @@ void Win32Window::show() {
     ::ShowWindow(hwnd_, SW_SHOW);
     ::SetForegroundWindow(hwnd_);
     ::UpdateWindow(hwnd_);
+}
+
+void Win32Window::dpiChanged(int dpi, const RECT& proposed) {
+    const double scale = scaleForResolution(dpi);
+    if (!hwnd_ || scale == scale_.factor)
+        return;
+    scale_.factor = scale;
+    updating_ = true;
+    for (auto& [control, native] : natives_)
+        native->rescale(scale_);
+    updating_ = false;
+    RECT rc = pixels({0, 0, form_.ClientWidth, form_.ClientHeight});
+    ::AdjustWindowRectEx(&rc, formStyle, FALSE, 0);
+    ::SetWindowPos(hwnd_, nullptr, proposed.left, proposed.top, rc.right - rc.left, rc.bottom - rc.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    fitBuffer();
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void Win32Window::hide() {
@@ -172,8 +190,8 @@ void Win32Window::drawBitmap(int x, int y, const Bitmap& src, const Rect& srcRec
 }
 
 Color Win32Window::pixel(int x, int y) const {
-    x *= scale_;
-    y *= scale_;
+    x = scale_.px(x);
+    y = scale_.px(y);
     if (!bufferDc_ || x < 0 || y < 0 || x >= bufferWidth_ || y >= bufferHeight_)
         return clBlack;
     COLORREF c = ::GetPixel(bufferDc_, x, y);

@@ -44,12 +44,18 @@ private:
     Win32Native* nativeFor(Control& c);
     void syncAll();
     // A rectangle of the form (in the units of scale 1) in the window's pixels.
-    RECT pixels(const Rect& r) const { return {r.Left * scale_, r.Top * scale_, r.Right * scale_, r.Bottom * scale_}; }
+    RECT pixels(const Rect& r) const {
+        const Rect p = scale_.pixels(r);
+        return {p.Left, p.Top, p.Right, p.Bottom};
+    }
+    // The window moved to a monitor of another resolution (WM_DPICHANGED): drawn again at its
+    // scale, in the place the system proposes.
+    void dpiChanged(int dpi, const RECT& proposed);
 
     Form& form_;
-    // The desktop's scale when the window was made: the form is drawn this many times larger,
-    // and the mouse's places are divided back.
-    int scale_;
+    // The desktop's scale when the window was made, or that of the monitor it was moved to:
+    // the form is drawn this many times larger, and the mouse's places are divided back.
+    ScaleFactor scale_;
     HWND hwnd_ = nullptr;
     // The client area as last painted; WM_PAINT copies it to the screen.
     HDC bufferDc_ = nullptr;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ui/Application.h"
+#include "ui/win32/Win32Backend.h"
 
 namespace ui {
 namespace {
@@ -21,7 +22,10 @@ int yOf(LPARAM l) { return static_cast<short>(HIWORD(l)); }
 
 // A place of the window's pixels in the form's units, rounded down: a pixel left of or above
 // the window (the mouse held outside it) stays outside the form.
-int unscaled(int pixels, int scale) { return pixels >= 0 ? pixels / scale : -((-pixels + scale - 1) / scale); }
+int unscaled(int pixels, ScaleFactor scale) { return scale.units(pixels); }
+
+// Sent when the window moved to a monitor of another resolution; older headers lack it.
+constexpr UINT wmDpiChanged = 0x02E0;
 
 } // namespace
 
@@ -111,6 +115,9 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
         application().guard([&] { form_.closeBox(); });
+        return 0;
+    case wmDpiChanged:
+        dpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_COMMAND:
         if (lParam)

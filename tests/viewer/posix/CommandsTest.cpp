@@ -367,21 +367,26 @@ TEST_F(Commands, InstallStartsWithoutParametersAndEnds) {
     EXPECT_EQ(readFile(out() / "inst"), fs::canonical(cd / "demo" / "bin").string() + "\n");
 }
 
-TEST_F(Commands, MissingProgramIsSaidOnStandardErrorAndFails) {
+TEST_F(Commands, MissingProgramIsShownInABoxSaidOnStandardErrorAndFails) {
     // demo.kdx names bin\go.sh for both commands; nothing lies there now.
     fs::remove(cd / "demo" / "bin" / "go.sh");
     for (const char* command : {"spust", "inst"}) {
         SCOPED_TRACE(command);
         open("demo.kdx");
         Form1->StartFailed = false;
+        messages.clear();
         testing::internal::CaptureStderr();
         clickOn(Form1->findControl(command));
         std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(terminated());  // the window still closes, without a box
+        EXPECT_TRUE(terminated());
         EXPECT_TRUE(Form1->StartFailed);
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_NE(said.find("orvana: cannot start E:\\demo\\bin\\go.sh: "), std::string::npos) << said;
         EXPECT_NE(said.find("does not exist"), std::string::npos) << said;
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Chyba");
+        EXPECT_EQ(messages[0].icon, platform::MessageBoxIcon::Error);
+        EXPECT_EQ(messages[0].text, "Program E:\\demo\\bin\\go.sh nelze spustit: soubor neexistuje.");
     }
 }
 

@@ -198,12 +198,19 @@ TEST_F(Startup, RelativePathIsResolvedByTheSecondStart) {
 }
 
 TEST_F(Startup, ItemTheWindowDidNotTakeIsReportedAndEndsWithAFailure) {
-    // The start asks the window again until the hand-off's time is up: a second, not minutes.
-    SetHandOffTimeout(std::chrono::seconds(1));
-    // A window that answers without taking the item, as one does for a path it cannot read whole.
-    platform::WindowEndpoint window("TForm1", "Tavo Orvana", [](uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; });
+    // Far longer than the start may take over a window that never answers: asked every 50 ms
+    // until then, it would be asked dozens of times.
+    SetHandOffTimeout(std::chrono::seconds(5));
+    uint32_t nextInstance = platform::registerWindowMessage("Next Instance");
+    int asked = 0;
+    // A window with the viewer's class and caption that never takes an item (answers 0).
+    platform::WindowEndpoint window("TForm1", "Tavo Orvana", [&](uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
+        asked += msg == nextInstance;
+        return 0;
+    });
     std::string path = "E:\\items\\demo.kdx";
     EXPECT_NE(start({path}), 0);
+    EXPECT_EQ(asked, 2) << "asked once, and once more";
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Chyba");
     EXPECT_NE(messages[0].text.find(path), std::string::npos);
@@ -274,4 +281,17 @@ TEST_F(Startup, RunImmediatelyItemStartsItsProgramWithoutDisplay) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(fs::exists(record));
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Startup, RunImmediatelyItemThatCannotStartIsShownInABoxAndFails) {
+    write("items/ihned.kdx", "[install]\nsrc=nastroje\nalone=1\n3r=chybi.sh\n");
+    fs::create_directories(cd / "nastroje");
+    testing::internal::CaptureStderr();
+    int status = start({(cd / "items" / "ihned.kdx").string()});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("orvana: cannot start E:\\nastroje\\chybi.sh: "), std::string::npos) << err;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Chyba");
+    EXPECT_EQ(messages[0].text, "Program E:\\nastroje\\chybi.sh nelze spustit: soubor neexistuje.");
 }
