@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
@@ -58,6 +59,8 @@ struct Source {
     bool readAt(uint64_t offset, void* out, size_t n) const {
         if (offset > size || n > size - offset)
             return false;
+        if (n == 0)
+            return true;
         if (data) {
             std::memcpy(out, data + offset, n);
             return true;
@@ -244,6 +247,31 @@ int folderOf(FolderTree& tree, const std::vector<std::string>& parts, size_t cou
     return folder;
 }
 
+// The folders of the last few paths met. Entries of one folder mostly come together, so an
+// entry 1,000 folders deep costs one comparison of its path, not a lookup per level.
+class RecentFolders {
+public:
+    int find(FolderTree& tree, const std::string& path, const std::vector<std::string>& parts) {
+        const std::string_view parent(path.data(), path.size() - parts.back().size() - (parts.size() > 1 ? 1 : 0));
+        for (const auto& [known, folder] : recent_)
+            if (known == parent)
+                return folder;
+        const int folder = folderOf(tree, parts, parts.size() - 1);
+        add(std::string(parent), folder);
+        return folder;
+    }
+    void add(const std::string& path, int folder) {
+        if (folder < 0)
+            return;
+        if (recent_.size() >= 8)
+            recent_.pop_back();
+        recent_.emplace_front(path, folder);
+    }
+
+private:
+    std::deque<std::pair<std::string, int>> recent_;
+};
+
 // Makes the second name of a file as a hard link to the first: it takes no space again.
 std::string makeLink(FolderTree& tree, const std::vector<std::string>& parts, int folder, const char* link) {
     std::string error;
@@ -266,6 +294,7 @@ std::string makeLink(FolderTree& tree, const std::vector<std::string>& parts, in
 std::string unpackEntries(archive* a, FolderTree& tree, Budget& budget, int& skipped) {
     archive_entry* entry = nullptr;
     bool rootSeen = false;
+    RecentFolders recent;
     while (true) {
         const int status = archive_read_next_header(a, &entry);
         if (stopSignal)
@@ -287,7 +316,7 @@ std::string unpackEntries(archive* a, FolderTree& tree, Budget& budget, int& ski
         std::vector<std::string> parts = nameParts(path, error);
         if (!error.empty())
             return error;
-        const int folder = folderOf(tree, parts, parts.size() - 1);
+        const int folder = recent.find(tree, path, parts);
         if (folder < 0)
             return "the image holds a name with \"/\" in it: " + printableName(path);
         const int at = tree.open(folder);
@@ -298,8 +327,10 @@ std::string unpackEntries(archive* a, FolderTree& tree, Budget& budget, int& ski
             error = makeLink(tree, parts, folder, link);
         } else if (type == AE_IFDIR) {
             error = budget.add(0, onDisk(0));
-            if (error.empty() && tree.make(folder, parts.back()) < 0)
+            const int made = error.empty() ? tree.make(folder, parts.back()) : -1;
+            if (error.empty() && made < 0)
                 error = systemError("cannot make the folder " + printableName(path));
+            recent.add(path, made);
         } else if (type == AE_IFREG) {
             const uint64_t size = archive_entry_size_is_set(entry) ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
             // The size a header claims is checked before a byte of it is written.
