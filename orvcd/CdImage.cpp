@@ -80,7 +80,7 @@ struct Source {
         furthest = std::max(furthest, position);
         if (options->progress && furthest >= shown + (1 << 20)) {
             shown = furthest;
-            options->progress(furthest, size, false);
+            options->progress(furthest, size, Unpacking::Going);
         }
     }
 };
@@ -371,7 +371,8 @@ std::string unpackSource(Source& source, int root, const UnpackOptions& options,
         archive_read_free(a);
     }
     if (options.progress)
-        options.progress(error.empty() ? source.size : source.furthest, source.size, true);
+        options.progress(error.empty() ? source.size : source.furthest, source.size,
+                         error.empty() ? Unpacking::Done : Unpacking::Stopped);
     return error;
 }
 
@@ -453,7 +454,8 @@ std::string unpackImageData(const unsigned char* data, size_t size, int folder, 
 
 ImageFolder unpackImage(const std::string& image, const std::string& cacheFolder, const UnpackOptions& options) {
     char real[PATH_MAX];
-    Fd imageFd(::realpath(image.c_str(), real) ? ::open(real, O_RDONLY | O_CLOEXEC) : -1);
+    // Non-blocking: a pipe put in the image's place meanwhile cannot hold the open.
+    Fd imageFd(::realpath(image.c_str(), real) ? ::open(real, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1);
     struct stat st {};
     if (imageFd.get() < 0 || ::fstat(imageFd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {"", systemError("cannot read the image " + printableName(image))};
@@ -473,13 +475,13 @@ ImageFolder unpackImage(const std::string& image, const std::string& cacheFolder
         struct stat fst {};
         if (::fstatat(cache.get(), name.c_str(), &fst, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
-        why = !S_ISDIR(fst.st_mode) ? "the CD folder " + folder + " is not a folder"
-                                    : checkOwnFolder("the CD folder " + folder, fst.st_uid, fst.st_mode);
+        const std::string shown = "the CD folder " + printableName(folder);
+        why = !S_ISDIR(fst.st_mode) ? shown + " is not a folder" : checkOwnFolder(shown, fst.st_uid, fst.st_mode);
         return true;
     };
+    removeStaleUnpackings(cache.get());
     if (takeExisting(error))
         return error.empty() ? ImageFolder{folder, "", false} : ImageFolder{"", error};
-    removeStaleUnpackings(cache.get());
 
     // The image goes into a fresh folder first; only a complete one gets the final name, so
     // an unpacking that failed or was stopped is never taken for the CD.
@@ -498,9 +500,9 @@ ImageFolder unpackImage(const std::string& image, const std::string& cacheFolder
             error = systemError("cannot open the CD folder to its user");
         if (error.empty() && ::renameat(cache.get(), partial.c_str(), cache.get(), name.c_str()) != 0) {
             // Another orvcd unpacked the same image meanwhile: its folder serves.
-            error = systemError("cannot name the folder " + folder);
-            if (takeExisting(error) && error.empty())
-                error.clear();
+            // (takeExisting replaces the error with the reason it cannot, or with none.)
+            error = systemError("cannot name the folder " + printableName(folder));
+            (void)takeExisting(error);
         } else if (error.empty()) {
             partial.clear();
         }

@@ -15,13 +15,15 @@ struct ImageFolder {
     bool unpacked = false;  // false: an earlier unpacking of the same image was taken
 };
 
+enum class Unpacking { Going, Done, Stopped };
+
 // What an unpacking may write, and whom it tells how far it is.
 struct UnpackOptions {
     // Bytes free on the disk of `folder`; the system's count when empty.
     std::function<uint64_t(int folder)> freeSpace = nullptr;
     // Told the bytes of the image read so far and its size as the unpacking goes, and once
-    // more with `last` set when it ends (whether or not it succeeded).
-    std::function<void(uint64_t done, uint64_t total, bool last)> progress = nullptr;
+    // more when it ends, done or stopped (by an error or a signal).
+    std::function<void(uint64_t done, uint64_t total, Unpacking state)> progress = nullptr;
 };
 
 // An image unpacks to at most this many times its own size: an ISO 9660 image holds each

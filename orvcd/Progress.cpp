@@ -15,10 +15,16 @@ std::string progressLine(uint64_t done, uint64_t total) {
     return text;
 }
 
-std::function<void(uint64_t, uint64_t, bool)> progressOnStandardError() {
+std::function<void(uint64_t, uint64_t, Unpacking)> progressOnStandardError() {
     const bool terminal = ::isatty(STDERR_FILENO);
     auto shown = std::make_shared<std::string>();
-    return [terminal, shown](uint64_t done, uint64_t total, bool last) {
+    return [terminal, shown](uint64_t done, uint64_t total, Unpacking state) {
+        if (state == Unpacking::Stopped) {
+            if (terminal && !shown->empty())
+                std::fputs("\n", stderr);  // the message that follows starts on a line of its own
+            return;
+        }
+        const bool last = state == Unpacking::Done;
         if (!terminal && !last)
             return;
         const std::string line = progressLine(done, total);

@@ -241,7 +241,7 @@ TEST_F(CdImageTest, ASignalStopsTheUnpackingAndLeavesNothing) {
     for (int signal : signals) {
         SCOPED_TRACE(signal);
         // Raised while the image is read, as Ctrl-C or kill would.
-        const orvcd::UnpackOptions options{.progress = [signal](uint64_t, uint64_t, bool) { ::raise(signal); }};
+        const orvcd::UnpackOptions options{.progress = [signal](uint64_t, uint64_t, orvcd::Unpacking) { ::raise(signal); }};
         EXPECT_EXIT(orvcd::unpackImage(path, cache().string(), options), ::testing::KilledBySignal(signal), "");
         EXPECT_EQ(cacheEntries(), std::vector<std::string>());
     }
@@ -252,7 +252,7 @@ TEST_F(CdImageTest, ALaterRunRemovesStaleUnpackingsThatNoRunHolds) {
     image.file(IsoImage::kRoot, "BIG.BIN;1", std::string(4 << 20, 'b'));
     const std::string path = write(image);
     // A run killed outright leaves its folder; an older one left a deep one.
-    const orvcd::UnpackOptions killed{.progress = [](uint64_t, uint64_t, bool) { ::raise(SIGKILL); }};
+    const orvcd::UnpackOptions killed{.progress = [](uint64_t, uint64_t, orvcd::Unpacking) { ::raise(SIGKILL); }};
     EXPECT_EXIT(orvcd::unpackImage(path, cache().string(), killed), ::testing::KilledBySignal(SIGKILL), "");
     ASSERT_EQ(cacheEntries().size(), 1u);
     fs::create_directories(cache() / ".unpacking-old/a/b/c");

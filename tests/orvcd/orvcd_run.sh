@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # orvcd as a whole run on images made here: a zisofs image that would unpack to far more than
-# it can hold is refused and leaves nothing, a modest one unpacks; the progress shows on a
+# it can hold is refused and leaves nothing, and so is one with a "/" in a Rock Ridge or Joliet
+# name; a modest one unpacks; the progress shows on a
 # terminal and as one line in a log; two runs at once on a fresh machine folder both make
 # the drive; and a cache folder another user planted in a shared folder is refused.
 # Usage: orvcd_run.sh <build dir> <source dir>
@@ -37,6 +38,23 @@ rc=$?
 [[ $out == *"claims more data than it can hold"* ]] || fail "bomb.iso: message: $out"
 [ -z "$(ls -A "$cache" 2>/dev/null)" ] || fail "bomb.iso left: $(ls -A "$cache")"
 [ ! -e "$ORVANA_PREFIX/dosdevices/e:" ] || fail "bomb.iso made the drive"
+
+# A "/" in a Rock Ridge or Joliet name, whose first part is a folder of the image: refused, not
+# written into that folder (the name's bytes changed in an image made from good names).
+mkdir -p "$work/names/sla"
+echo injected >"$work/names/slashed.txt"
+echo kept >"$work/names/sla/kept.txt"
+for kind in rockridge joliet; do
+  option=-R
+  [ $kind = rockridge ] || option=-J
+  xorriso -as mkisofs -quiet -no-pad $option -o "$work/$kind.iso" "$work/names" 2>>"$work/xorriso.log"
+  perl -0777 -pi -e 's{slashed\.txt}{sla/hed.txt}g; s{\0s\0l\0a\0s\0h\0e\0d}{\0s\0l\0a\0/\0h\0e\0d}g' "$work/$kind.iso"
+  out=$("$orvcd" --no-setup "$work/$kind.iso" </dev/null 2>&1)
+  rc=$?
+  [ $rc = 1 ] || fail "$kind name with /: status $rc: $out"
+  [[ $out == *'name with "/"'*'sla/hed'* ]] || fail "$kind name with /: message: $out"
+  [ -z "$(ls -A "$cache" 2>/dev/null)" ] || fail "$kind name with / left: $(ls -A "$cache")"
+done
 
 # A modest compressed image unpacks; with standard error in a log, one progress line at the end.
 "$orvcd" --no-setup "$work/modest.iso" </dev/null >"$work/out" 2>"$work/err" || fail "modest.iso: $(cat "$work/out" "$work/err")"
