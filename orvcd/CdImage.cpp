@@ -212,6 +212,12 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// The reader's own message, which may quote a name of the image.
+std::string readerError(archive* a) {
+    const char* why = archive_error_string(a);
+    return why ? printableName(why) : "unknown error";
+}
+
 std::string stopped() { return "stopped by signal " + std::to_string(static_cast<int>(stopSignal)); }
 
 // Makes the file `name` in `folder`, new (a name the image holds twice is an error), and
@@ -235,7 +241,7 @@ std::string makeFile(archive* a, int folder, const std::string& name, mode_t mod
     if (stopSignal)
         return stopped();
     if (n < 0)
-        return std::string("the image cannot be read: ") + archive_error_string(a);
+        return "the image cannot be read: " + readerError(a);
     return {};
 }
 
@@ -302,9 +308,8 @@ std::string unpackEntries(archive* a, FolderTree& tree, Budget& budget, int& ski
         if (status == ARCHIVE_EOF)
             return {};
         if (status < ARCHIVE_WARN) {
-            const char* why = archive_error_string(a);
             return std::string(archive_format(a) == 0 ? "not an ISO 9660 CD image: " : "the image cannot be read: ") +
-                   (why ? why : "unknown error");
+                   readerError(a);
         }
         const std::string path = entryPath(entry);
         const mode_t type = archive_entry_filetype(entry);
@@ -361,8 +366,7 @@ std::string unpackSource(Source& source, int root, const UnpackOptions& options,
         archive_read_set_seek_callback(a, seekTo);
         archive_read_set_skip_callback(a, skipOver);
         if (archive_read_open1(a) != ARCHIVE_OK) {
-            const char* why = archive_error_string(a);
-            error = stopSignal ? stopped() : std::string("not an ISO 9660 CD image: ") + (why ? why : "unknown error");
+            error = stopSignal ? stopped() : "not an ISO 9660 CD image: " + readerError(a);
         } else {
             FolderTree tree(root);
             Budget budget(root, source.size, options);
