@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 #include "platform/posix/UniqueFd.h"
 
@@ -16,7 +17,8 @@ namespace orvcd {
 // is made 0700. -1 with `error` when not.
 platform::posix::UniqueFd openCacheFolder(const std::string& path, std::string& error);
 
-// Whether `st` is a folder of the user's own that nobody else may write to; else says why.
+// "" when a folder of this owner and mode is the user's own and nobody else may write to it;
+// else why not, naming it as `shown`.
 std::string checkOwnFolder(const std::string& shown, uid_t owner, mode_t mode);
 
 // Removes the unpacking folders (".unpacking-*") of the cache folder that no running

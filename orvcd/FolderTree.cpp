@@ -38,7 +38,7 @@ int FolderTree::make(int parent, const std::string& name) {
     int at = open(parent);
     if (at < 0)
         return -1;
-    // Private until the whole image is in: the folder above is the user's alone anyway.
+    // Readable as a CD's folders are; nobody else reaches them while the unpacking folder is 0700.
     if (::mkdirat(at, name.c_str(), 0755) != 0 && errno != EEXIST)
         return -1;
     // A name already taken by a file or a link is no folder: the open fails, nothing is followed.
