@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CdImage.h"
+#include "Progress.h"
 
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
 
     if (orvcd::isImageFile(cdFolder)) {
         const std::string cache = orvcd::imageCacheFolder();
-        orvcd::ImageFolder unpacked = orvcd::unpackImage(cdFolder, cache);
+        orvcd::ImageFolder unpacked = orvcd::unpackImage(cdFolder, cache, {.progress = orvcd::progressOnStandardError()});
         if (unpacked.folder.empty()) {
             std::cerr << "orvcd: " << cdFolder << ": " << unpacked.error << "\n";
             return 1;
@@ -143,27 +144,17 @@ int main(int argc, char** argv) {
     const std::string machine = platform::machineFolder();
     const std::string link = machine + "/dosdevices/" +
                              static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0]))) + ":";
-    if (::lstat(link.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
+    std::string previous;
+    if (std::error_code error = platform::linkDrive(drive[0], real, previous)) {
+        if (error == std::errc::file_exists)
             std::cerr << "orvcd: " << link << " is not a drive link; left as it is\n";
-            return 1;
-        }
-        char old[PATH_MAX];
-        ssize_t n = ::readlink(link.c_str(), old, sizeof old - 1);
-        std::string previous = n > 0 ? std::string(old, static_cast<size_t>(n)) : std::string();
-        if (previous != real) {
-            if (::unlink(link.c_str()) != 0) {
-                std::cerr << "orvcd: cannot replace " << link << ": " << std::strerror(errno) << "\n";
-                return 1;
-            }
-            // Said aloud: the drive named another folder until now.
-            std::cout << "Drive " << drive << ": was " << previous << "\n";
-        }
-    }
-    if (::lstat(link.c_str(), &st) != 0 && ::symlink(real, link.c_str()) != 0) {
-        std::cerr << "orvcd: cannot make " << link << ": " << std::strerror(errno) << "\n";
+        else
+            std::cerr << "orvcd: cannot make " << link << ": " << error.message() << "\n";
         return 1;
     }
+    // Said aloud: the drive named another folder until now.
+    if (!previous.empty())
+        std::cout << "Drive " << drive << ": was " << previous << "\n";
 
     const std::string cp1250Root = platform::fromUtf8(root);
     for (auto [key, value] : {std::pair<const char*, const std::string&>{"Drive", drive},

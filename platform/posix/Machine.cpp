@@ -239,6 +239,37 @@ std::optional<std::string> driveFolder(char letter) {
     return folder;
 }
 
+std::error_code linkDrive(char letter, const std::string& target, std::string& previous) {
+    const std::string devices = machineFolder() + "/dosdevices/";
+    const std::string link = devices + lowerChar(letter) + ":";
+    previous.clear();
+    if (::symlink(target.c_str(), link.c_str()) == 0)
+        return {};
+    if (errno != EEXIST)
+        return {errno, std::generic_category()};
+    struct stat st;
+    char old[PATH_MAX];
+    const ssize_t n = ::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                          ? ::readlink(link.c_str(), old, sizeof old - 1)
+                          : -1;
+    if (n < 0)
+        return std::make_error_code(std::errc::file_exists);
+    if (std::string(old, static_cast<size_t>(n)) == target)
+        return {};
+    // The new link is made beside the old one under a name of this process and renamed over it.
+    const std::string fresh = devices + "." + lowerChar(letter) + ":-" + std::to_string(::getpid());
+    (void)::unlink(fresh.c_str());
+    if (::symlink(target.c_str(), fresh.c_str()) != 0)
+        return {errno, std::generic_category()};
+    if (::rename(fresh.c_str(), link.c_str()) != 0) {
+        const int error = errno;
+        (void)::unlink(fresh.c_str());
+        return {error, std::generic_category()};
+    }
+    previous.assign(old, static_cast<size_t>(n));
+    return {};
+}
+
 std::optional<std::string> toLinuxPath(std::string_view winPath) {
     // A Windows path is a C string: it ends at its first NUL, whatever follows.
     winPath = winPath.substr(0, winPath.find('\0'));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/Machine.h"
 
@@ -17,6 +18,12 @@ std::string machineFolder();
 
 // Linux folder of a drive, or nothing when the drive does not exist.
 std::optional<std::string> driveFolder(char letter);
+
+// Makes the drive `letter` a link to the folder `target`. A link to another folder is
+// replaced in one step (nobody finds the drive missing meanwhile) and `previous` receives
+// that folder; a link to `target` made meanwhile by another run is taken as it is. A drive
+// that is not a link is left alone: std::errc::file_exists.
+std::error_code linkDrive(char letter, const std::string& target, std::string& previous);
 
 // Linux path of a Windows path: through the drive's link, "\" as "/", each component that
 // does not exist under its exact name replaced by the one that matches it without regard to

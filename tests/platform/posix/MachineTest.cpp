@@ -265,3 +265,26 @@ TEST(Machine, ArgumentTheCodePageCannotSpellLeadsBackToItsOwnFile) {
     EXPECT_EQ(toLinuxPath("\\\\?\\" + (cd / ".." / ".." / "etc").string()), std::nullopt);
     EXPECT_EQ(toLinuxPath(arguments[0]), (cd / latin).string());
 }
+
+TEST(Machine, DriveLinkIsMadeOrReplacedInOneStep) {
+    TempMachine tm;
+    const fs::path devices = tm.machine() / "dosdevices";
+    fs::create_directories(tm.root() / "first");
+    fs::create_directories(tm.root() / "second");
+    const std::string first = (tm.root() / "first").string(), second = (tm.root() / "second").string();
+    std::string previous = "stale";
+    EXPECT_FALSE(linkDrive('E', first, previous));
+    EXPECT_EQ(previous, "");
+    EXPECT_EQ(fs::read_symlink(devices / "e:"), first);
+    // Made meanwhile by another run for the same folder: taken as it is.
+    EXPECT_FALSE(linkDrive('e', first, previous));
+    EXPECT_EQ(previous, "");
+    EXPECT_FALSE(linkDrive('e', second, previous));
+    EXPECT_EQ(previous, first);
+    EXPECT_EQ(fs::read_symlink(devices / "e:"), second);
+    EXPECT_EQ(std::distance(fs::directory_iterator(devices), {}), 3);  // c:, e:, z: and nothing beside
+    // A drive that is a folder of its own is left alone.
+    fs::create_directory(devices / "f:");
+    EXPECT_EQ(linkDrive('f', first, previous), std::errc::file_exists);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(devices / "f:")));
+}
