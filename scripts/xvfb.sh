@@ -76,7 +76,7 @@ focused() {
   [[ $focus == "$1" ]] && return 0
   # xdotool prints PointerRoot as 1.
   if [[ $focus == 1 ]]; then
-    local WINDOW=""
+    local WINDOW="" X Y SCREEN
     eval "$(xdotool getmouselocation --shell 2>/dev/null)"
     [[ $WINDOW == "$1" ]] && return 0
   fi
