@@ -16,7 +16,7 @@ if [[ ${1:-} != --as-user ]]; then
   shift 2
   browsers=("$@")
   ((${#browsers[@]})) || browsers=(firefox chromium)
-  for tool in Xvfb xdotool openbox dbus-launch firefox-esr chromium import compare xdg-open; do
+  for tool in Xvfb xdotool openbox dbus-launch firefox-esr chromium import compare xdg-open xmodmap; do
     command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
   done
   for program in setup/orvset viewer/orvana orvcd/orvcd; do
@@ -69,10 +69,11 @@ start_xvfb "$work" || fail "Xvfb did not start"
 eval "$(dbus-launch --sh-syntax)"
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+# The link text's Czech letter gets a key of its own: without it xdotool lends a key to the
+# letter for a moment, and a busy browser may read that key after it was given back.
+xmodmap -e 'keycode 197 = scaron Scaron'
 
 
 # Each browser as a user has it: its profile made by a first start, then the user's default
@@ -123,10 +124,7 @@ prepare_chromium() {
   chromium $chromium_flags about:blank >"$work/ch-first.log" 2>&1 &
   local first=$!
   wait_window --class chromium >/dev/null || fail "first start: $(tail -5 "$work/ch-first.log")"
-  for _ in $(seq 100); do
-    [[ -f $HOME/.config/chromium/Default/Preferences ]] && break
-    sleep 0.1
-  done
+  wait_for test -f "$HOME/.config/chromium/Default/Preferences" || true
   # Ended as a session ends it, so that it writes its settings.
   kill -TERM "$first"
   wait "$first" 2>/dev/null || true
@@ -146,9 +144,11 @@ default_browser() {
 
 # Follows the link whose text holds $1 in the page window $2: the browser's own search finds
 # it (Firefox's quick find of links; Chromium's find, which leaves the found link focused when
-# it closes), and Return follows it as a click does.
+# it closes), and Return follows it as a click does. The find bar shows no state outside the
+# browser that could be waited for, so the browser gets a moment for each step.
 follow_link() {
   xdotool windowactivate --sync "$2"
+  wait_focus "$2" || fail "the start page did not get the focus"
   sleep 0.3
   if [[ $browser == firefox ]]; then
     xdotool key apostrophe
@@ -162,26 +162,14 @@ follow_link() {
   xdotool key Return
 }
 
-# The first visible window that matches the search, waited for; windows that come and go while
-# a browser starts make a single search with --sync fail.
-wait_window() {
-  local found
-  for _ in $(seq 300); do
-    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1) || true
-    [[ -n $found ]] && { echo "$found"; return 0; }
-    sleep 0.2
-  done
-  return 1
+# changed <window> <before.png> <now.png>: the window's settled picture differs from before.
+changed() {
+  wait_painted "$1" "$3" && [[ $(compare -metric AE "$2" "$3" null: 2>&1 || true) != 0 ]]
 }
 
 # Waits until the window has the keyboard focus.
-wait_focus() {
-  for _ in $(seq 100); do
-    [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_focus() { wait_for _active "$1"; }
+_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 
 viewer_windows() { xdotool search --onlyvisible --name '^Tavo Orvana$' 2>/dev/null || true; }
 
@@ -199,7 +187,6 @@ run_browser() {
   page=$(wait_window --name '^Tavo CD') ||
     fail "the start page did not open"
   pids+=("$(xdotool getwindowpid "$page")")
-  sleep 1
 
   follow_link "program Demo" "$page"
   local viewer
@@ -211,32 +198,20 @@ run_browser() {
   tr '\0' '\n' <"/proc/$pid/cmdline" | grep -q 'demo\.kdx$' ||
     fail "the viewer was started on $(tr '\0' ' ' <"/proc/$pid/cmdline")"
   wait_focus "$viewer" || fail "the new viewer window did not get the focus"
-  sleep 0.5
-  import -window "$viewer" "$work/$browser-demo.png"
+  wait_painted "$viewer" "$work/$browser-demo.png" || fail "the viewer window was never painted"
 
   # The second item goes to the open window, which comes to the front with the focus (the
   # window manager prevents focus stealing: only a request it takes for the user's own gets it).
   follow_link "Šipky" "$page"
   wait_focus "$viewer" || { import -window root "$work/fail.png"; fail "the open viewer did not get the focus"; }
-  local differing=0
-  for _ in $(seq 50); do
-    sleep 0.2
-    import -window "$viewer" "$work/$browser-hra.png"
-    differing=$(compare -metric AE "$work/$browser-demo.png" "$work/$browser-hra.png" null: 2>&1 || true)
-    [[ $differing =~ ^[0-9]+$ ]] && ((differing > 0)) && break
-  done
-  [[ $differing =~ ^[0-9]+$ ]] && ((differing > 0)) || fail "the open window still shows the first item"
+  wait_for changed "$viewer" "$work/$browser-demo.png" "$work/$browser-hra.png" ||
+    fail "the open window still shows the first item"
   kill -0 "$pid" 2>/dev/null || fail "the open viewer ended"
   [[ $(viewer_windows | wc -l) == 1 ]] || fail "viewer windows after the second link: $(viewer_windows | wc -l)"
 
   # The browser and the viewer are no children of ours: ended, and waited for by their ids.
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for _ in $(seq 100); do
-    local alive=0
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    ((alive)) || break
-    sleep 0.1
-  done
+  for pid in "${pids[@]}"; do wait_ended "$pid" || true; done
   pids=()
   echo "$browser: the links open the viewer and hand the second item to it"
 }

@@ -62,10 +62,7 @@ setup() {
 
 # Waits for the recording program; checks its folder and arguments.
 expect_ran() {
-  for _ in $(seq 100); do
-    [ -s "$cd_root/ran" ] && break
-    sleep 0.1
-  done
+  wait_for test -s "$cd_root/ran" || true
   [ "$(cat "$cd_root/ran" 2>/dev/null)" = "$(printf '%s\n' "$(cd "$cd_root/zapis" && pwd -P)" -ihned)" ] ||
     fail "$1 did not start the viewer on the descriptor: '$(cat "$cd_root/ran" 2>/dev/null)'"
   rm -f "$cd_root/ran"

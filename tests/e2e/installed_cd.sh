@@ -26,6 +26,7 @@ if [[ ${3:-} == --user ]]; then
 
   # One user's home per case: orvcd on the CD (a folder or an image), then a click on a
   # descriptor. `items` is the descriptors' folder as the CD names it.
+  _no_viewer() { ! xdotool search --classname '^orvana$' >/dev/null 2>&1; }
   run_case() {
     case=$1
     local cd=$2 items=$3
@@ -54,19 +55,14 @@ if [[ ${3:-} == --user ]]; then
     descriptor=$(ls "$folder/$items" | grep -ix demo.kdx)
     timeout 30 xdg-open "$folder/$items/$descriptor" >"$dir/xdg-open.log" 2>&1 &
     local win
-    win=$(timeout 30 xdotool search --sync --classname '^orvana$' | head -n1)
-    [ -n "$win" ] || { fail "no viewer window: $(cat "$dir/xdg-open.log")"; return; }
+    win=$(wait_window --classname '^orvana$') || { fail "no viewer window: $(cat "$dir/xdg-open.log")"; return; }
     local winini=$HOME/.local/share/orvana/drive_c/windows/win.ini
     grep -q '^path=C:\\CDHRY' "$winini" || fail "target base not from the CD's maincd.ini: $(cat "$winini")"
-    sleep 0.5
     [ -z "${INSTALLED_SHOT:-}" ] || import -window root "$INSTALLED_SHOT-$case.png" 2>/dev/null
     # The copy button lies at 110,206 (83 x 27); the copy ends the viewer.
-    xdotool mousemove --window "$win" 60 60 sleep 0.2 mousemove --window "$win" 151 219 sleep 0.3 click 1
-    for _ in $(seq 300); do
-      xdotool search --classname '^orvana$' >/dev/null 2>&1 || break
-      sleep 0.1
-    done
-    ! xdotool search --classname '^orvana$' >/dev/null 2>&1 || fail "the viewer did not end after the copy"
+    point_at "$win" 60 60
+    click_at "$win" 151 219
+    wait_for -t 120 _no_viewer || fail "the viewer did not end after the copy"
     local source_item target=$HOME/.local/share/orvana/drive_c/CDHRY/Demo
     source_item=$folder/$(ls "$folder" | grep -ix demo)
     diff -r "$source_item" "$target" >"$dir/diff" 2>&1 || fail "the copy differs: $(head -5 "$dir/diff")"

@@ -15,6 +15,8 @@ trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 # orvset also declares the type to the desktop of the user: a home of the test's own.
 export HOME=$work/home
 unset XDG_DATA_HOME XDG_CONFIG_HOME
+# The waits the window tests use, for the opener's file.
+source "$source/scripts/xvfb.sh"
 failures=0
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
 
@@ -55,10 +57,7 @@ run() {
 
 # The opener is started detached: give it a moment to write down what it was given.
 opened() {
-  for _ in $(seq 50); do
-    [ -s "$dir/opened" ] && break
-    sleep 0.1
-  done
+  wait_for test -s "$dir/opened" || true
   cat "$dir/opened" 2>/dev/null
 }
 nothing_opened() {

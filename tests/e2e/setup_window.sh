@@ -21,18 +21,16 @@ export ORVANA_PREFIX=$work/machine
 export HOME=$work/home
 unset XDG_DATA_HOME XDG_CONFIG_HOME
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0  # X library caches
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # No CD location section: the notice about the CD's launcher.
 "$orvset" </dev/null >"$work/out" 2>&1 &
 setup=$!
-win=$(timeout 60 xdotool search --sync --name '^Upozorn' | head -n1) || { echo "no message window"; cat "$work/out"; exit 1; }
+win=$(wait_window --name '^Upozorn') || { echo "no message window"; cat "$work/out"; exit 1; }
 [ "$(xdotool getwindowname "$win")" = "Upozornění" ] || { echo "caption $(xdotool getwindowname "$win")"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # The OK button sits centred near the bottom of the box.
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 25)) click 1
-for _ in $(seq 50); do kill -0 $setup 2>/dev/null || break; sleep 0.1; done
-if kill -0 $setup 2>/dev/null; then echo "orvset still running after OK"; exit 1; fi
+click_at "$win" $((WIDTH / 2)) $((HEIGHT - 25))
+wait_ended $setup || { echo "orvset still running after OK"; exit 1; }
 status=0
 wait $setup || status=$?
 setup=""

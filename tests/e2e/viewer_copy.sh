@@ -38,7 +38,7 @@ printf '[Orvana]\r\nDrive=E\r\nRoot=\\\r\nWindows=32\r\npath=C:\\TAVO\r\n' >"$wo
 
 "$work/cd/data/orv32.exe" "$work/cd/items/demo.kdx" >"$work/out" 2>&1 &
 viewer=$!
-win=$(timeout 60 xdotool search --sync --name '^Tavo Orvana$' | head -n1) || true
+win=$(wait_window --name '^Tavo Orvana$') || true
 [ -n "$win" ] || { echo "no viewer window"; cat "$work/out"; exit 1; }
 
 # rgb of a pixel of a picture, as "r,g,b".
@@ -59,28 +59,24 @@ done
 [ -n "$px" ] || { echo "the hover look of cop does not differ from the background"; exit 1; }
 hover=$(pixel "$assets/copy_f.bmp" $px $py)
 
-sleep 0.5
-xdotool mousemove --window "$win" 60 60
-sleep 0.2
-xdotool mousemove --window "$win" 151 219
+# Away from the button and onto it: the viewer shows its hover look.
+point_at "$win" 60 60
+point_at "$win" 151 219
 eval "$(xdotool getwindowgeometry --shell "$win")"
 shown=""
-for _ in $(seq 30); do
-  sleep 0.2
-  import -window root "$work/shot.png" 2>/dev/null
+hover_shown() {
+  import -window root "$work/shot.png" 2>/dev/null || return 1
   shown=$(pixel "$work/shot.png" $((X + 110 + px)) $((Y + 206 + py)))
-  [ "$shown" = "$hover" ] && break
-done
+  [ "$shown" = "$hover" ]
+}
+wait_for hover_shown || true
 [ -z "${VIEWER_SHOT:-}" ] || cp "$work/shot.png" "$VIEWER_SHOT"
 [ "$shown" = "$hover" ] || { echo "no hover look on the copy button: $shown, expected $hover"; exit 1; }
 
 xdotool click 1
-status=""
-for _ in $(seq 600); do
-  kill -0 "$viewer" 2>/dev/null || { wait "$viewer" && status=0 || status=$?; break; }
-  sleep 0.1
-done
-[ -n "$status" ] || { echo "the viewer did not end after the copy"; exit 1; }
+wait_ended "$viewer" 120 || { echo "the viewer did not end after the copy"; exit 1; }
+status=0
+wait "$viewer" || status=$?
 viewer=""
 [ "$status" = 0 ] || { echo "the viewer ended with status $status"; cat "$work/out"; exit 1; }
 

@@ -42,10 +42,8 @@ shot() {
   local name=$1 item=${2:-demo} win=""
   "$viewer_program" "$work/cd/items/$item.kdx" </dev/null >"$work/$name.log" 2>&1 &
   viewer=$!
-  win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
-  [ -n "$win" ] || { fail "no viewer window: $(cat "$work/$name.log")"; return 1; }
-  sleep 0.5
-  import -window "$win" "$work/$name.png"
+  win=$(wait_window --name '^Tavo Orvana$') || { fail "no viewer window: $(cat "$work/$name.log")"; return 1; }
+  wait_painted "$win" "$work/$name.png" || { fail "the viewer window was never painted"; return 1; }
   [ "$name" = one ] && xprop -id "$win" WM_CLASS >"$work/class"
   kill "$viewer" 2>/dev/null
   wait "$viewer" 2>/dev/null
@@ -112,14 +110,18 @@ fi
 # round to exit, and Enter on it ends the viewer normally.
 "$viewer_program" "$work/cd/items/demo.kdx" </dev/null >"$work/keys.log" 2>&1 &
 viewer=$!
-win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
+win=$(wait_window --name '^Tavo Orvana$') || true
 if [ -n "$win" ]; then
-  xdotool mousemove --window "$win" 200 190  # over the bar: the keys go to the window
-  sleep 0.5
-  import -window "$win" "$work/keys-before.png"
+  point_at "$win" 200 190  # over the bar: the keys go to the window
+  wait_for focused "$win" || fail "the viewer window does not get the keys"
+  wait_painted "$win" "$work/keys-before.png" || fail "the viewer window was never painted"
   xdotool key Tab
-  sleep 0.3
-  import -window "$win" "$work/keys-tab.png"
+  # The focus frame is drawn: the picture changes, then settles.
+  tab_drawn() {
+    wait_painted "$win" "$work/keys-tab.png" &&
+      [ "$(compare -metric AE "$work/keys-before.png" "$work/keys-tab.png" null: 2>&1)" != 0 ]
+  }
+  wait_for tab_drawn || true
   # Pixels that changed, and where: only inside b1 (335,95 60x30), its dotted frame.
   changed=$(compare -metric AE "$work/keys-before.png" "$work/keys-tab.png" null: 2>&1)
   for f in keys-before keys-tab; do
@@ -128,11 +130,9 @@ if [ -n "$win" ]; then
   outside=$(compare -metric AE "$work/keys-before-rest.png" "$work/keys-tab-rest.png" null: 2>&1)
   ((changed > 20)) || fail "Tab drew no focus frame ($changed pixels changed)"
   [ "$outside" = 0 ] || fail "Tab changed $outside pixels outside the change-of-target button"
-  xdotool key shift+Tab shift+Tab
-  sleep 0.3
-  xdotool key Return
-  for _ in $(seq 100); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$viewer" 2>/dev/null; then
+  # Keys are taken in order: Enter comes after the focus went round to exit.
+  xdotool key shift+Tab shift+Tab Return
+  if ! wait_ended "$viewer"; then
     fail "Enter on the exit command did not end the viewer"
   else
     wait "$viewer"
@@ -149,24 +149,16 @@ fi
 printf '[install]\r\nname=Chyb\xed\r\nsrc=demo\r\n95r=nic\\neni.exe\r\n' >"$work/cd/items/chybi.kdx"
 "$viewer_program" "$work/cd/items/chybi.kdx" </dev/null >"$work/missing.out" 2>"$work/missing.err" &
 viewer=$!
-win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
+win=$(wait_window --name '^Tavo Orvana$') || true
 if [ -n "$win" ]; then
-  sleep 0.3
-  xdotool mousemove --window "$win" 250 219 click 1  # spust
-  box=""
-  for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name '^Chyba$' 2>/dev/null | head -n1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  if [ -n "$box" ]; then
+  click_at "$win" 250 219  # spust
+  if box=$(wait_window --name '^Chyba$'); then
     # The box is gone before the key's release reaches it, which xdotool reports as an error.
     xdotool key --window "$box" Escape 2>/dev/null || true
   else
     fail "no box for the program that could not start"
   fi
-  for _ in $(seq 100); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$viewer" 2>/dev/null; then
+  if ! wait_ended "$viewer"; then
     fail "the viewer did not end after a run command whose program is missing"
   else
     wait "$viewer"

@@ -53,23 +53,15 @@ windows_of() {
 }
 # Waits until such a window appears; prints its id.
 window_of() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(windows_of "$@" | head -n1)
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
+  wait_for _window_of "$@" || return 1
+  windows_of "$@" | head -n1
 }
-gone() {
-  for _ in $(seq 100); do
-    [[ -z $(windows_of "$@") ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+_window_of() { [[ -n $(windows_of "$@") ]]; }
+gone() { wait_for _gone "$@"; }
+_gone() { [[ -z $(windows_of "$@") ]]; }
 # The colour of a pixel of a picture, as r,g,b.
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # Pixels that differ between two pictures (the same size).
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
@@ -89,10 +81,7 @@ for pass in "${passes[@]}"; do
   if [[ $pass == openbox ]]; then
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     wm=$!
-    for _ in $(seq 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-      sleep 0.1
-    done
+    wait_for wm_running || fail "openbox did not start: $(cat "$dir/openbox.log")"
   fi
 
   # The Czech letters get keys of their own: without them xdotool lends a key to each letter
@@ -104,40 +93,36 @@ for pass in "${passes[@]}"; do
   "$viewer" "$dir/cd/items/demo.kdx" </dev/null >"$dir/viewer.log" 2>&1 &
   viewer_pid=$!
   win=$(window_of Orvana "Tavo Orvana") || fail "no viewer window: $(cat "$dir/viewer.log")"
-  sleep 0.5
-  import -window "$win" "$dir/demo.png"
-  xdotool mousemove --window "$win" 365 110 click 1  # b1, the change of target
+  wait_painted "$win" "$dir/demo.png" || fail "the viewer window was never painted"
+  click_at "$win" 365 110  # b1, the change of target
   dlg=$(window_of Orvana "Cílový adresář") || fail "no target folder dialog"
-  sleep 0.5
   # Into the name box, over what the item proposed: letters of code page 1250, Home, End.
-  xdotool mousemove --window "$dlg" 100 18 click 1
-  sleep 0.2
+  click_at "$dlg" 100 18
+  wait_for focused "$dlg" || fail "the target folder dialog does not get the keys"
   xdotool key ctrl+a
   xdotool type --delay 50 'Cíl-ěšč'
   xdotool key Home
   xdotool type 'A'
   xdotool key End
   xdotool type 'Z'
-  sleep 0.3
-  import -window "$dlg" "$dir/dialog-typed.png"
-  # The focus goes to the main window and back: the name box keeps its face each time.
-  xdotool mousemove --window "$win" 200 40 click 1
-  sleep 0.5
-  import -window "$dlg" "$dir/dialog-unfocused.png"
+  wait_painted "$dlg" "$dir/dialog-typed.png" || fail "the dialog was never painted"
+  # The focus goes to the main window and back: the name box keeps its face each time. The
+  # dialog lies over the middle of the main window; its left edge is free.
+  click_at "$win" 20 40
+  wait_for focused "$win" || fail "the main window did not get the focus"
+  wait_painted "$dlg" "$dir/dialog-unfocused.png" || fail "the dialog was never painted"
   [[ $(pixel "$dir/dialog-unfocused.png" 200 18) == 255,255,255 ]] ||
     fail "the name box was painted over when the dialog lost the focus"
-  xdotool mousemove --window "$dlg" 200 18 click 1
-  sleep 0.5
-  import -window "$dlg" "$dir/dialog-refocused.png"
+  click_at "$dlg" 200 18
+  wait_for focused "$dlg" || fail "the dialog did not get the focus back"
+  wait_painted "$dlg" "$dir/dialog-refocused.png" || fail "the dialog was never painted"
   [[ $(pixel "$dir/dialog-refocused.png" 200 18) == 255,255,255 ]] ||
     fail "the name box was painted over when the dialog got the focus"
   xdotool key Return
   gone Orvana "Cílový adresář" || fail "Enter in the name box did not accept"
-  sleep 0.3
   # The copy goes to the typed name, which shows it arrived letter by letter.
-  xdotool mousemove --window "$win" 150 219 click 1
-  for _ in $(seq 400); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$viewer_pid" 2>/dev/null && fail "the viewer did not end after the copy"
+  click_at "$win" 150 219
+  wait_ended "$viewer_pid" 120 || fail "the viewer did not end after the copy"
   viewer_pid=""
   [[ -f $ORVANA_PREFIX/drive_c/ACíl-ěščZ/O\ programu.txt ]] ||
     fail "no copy under the typed name: $(ls "$ORVANA_PREFIX/drive_c")"
@@ -146,41 +131,46 @@ for pass in "${passes[@]}"; do
   "$viewer" "$dir/cd/items/bezzdroje.kdx" </dev/null >"$dir/viewer2.log" 2>&1 &
   viewer_pid=$!
   win=$(window_of Orvana "Tavo Orvana") || fail "no viewer window: $(cat "$dir/viewer2.log")"
-  sleep 0.3
-  xdotool mousemove --window "$win" 150 219 click 1  # a copy without source: its message
+  click_at "$win" 150 219  # a copy without source: its message
   box=$(window_of Orvana box) || fail "no message box"
   status=0
   timeout 30 "$viewer" "$dir/cd/items/demo.kdx" </dev/null >"$dir/second.log" 2>&1 || status=$?
   ((status == 0)) || fail "the hand-off under the box ended with status $status: $(cat "$dir/second.log")"
-  sleep 0.5
-  # The main window came to the front, and the box lies above it all the same.
-  # Where the box's own client area lies on the screen (a window manager adds a frame).
-  read -r X Y WIDTH HEIGHT < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$NF}
-    /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$dir/box-on-screen.png"
-  import -window "$box" "$dir/box.png"
-  box_differs=$(differing "$dir/box.png" "$dir/box-on-screen.png")
-  [[ $box_differs == 0 ]] || fail "the message box is covered ($box_differs pixels differ)"
+  # The main window came to the front, and the box lies above it all the same: the box as
+  # the screen shows it is the box's own picture, once both have settled.
+  box_differs=""
+  box_on_top() {
+    # Where the box's own client area lies on the screen (a window manager adds a frame).
+    read -r X Y WIDTH HEIGHT < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$NF}
+      /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+    wait_painted "$box" "$dir/box.png" || return 1
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$dir/box-on-screen.png"
+    box_differs=$(differing "$dir/box.png" "$dir/box-on-screen.png")
+    [[ $box_differs == 0 ]]
+  }
+  wait_for box_on_top || fail "the message box is covered ($box_differs pixels differ)"
   ((WIDTH <= 640)) || fail "message box $WIDTH pixels wide"
   # The user clicks the box's text, so the keyboard goes to the box.
-  xdotool mousemove --window "$box" $((WIDTH / 2)) 20 click 1
-  sleep 0.3
+  click_at "$box" $((WIDTH / 2)) 20
+  wait_for focused "$box" || fail "the message box does not get the keys"
   xdotool key Return
   gone Orvana box || fail "Enter did not close the message box"
-  sleep 0.8
-  kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended instead of showing the handed-over item"
-  import -window "$win" "$dir/handed-over.png"
   # The handed-over item shows as a fresh start shows it: the progress bar empty, in its frame.
   convert "$dir/demo.png" -crop 400x30+0+170 +repage "$dir/bar-fresh.png"
-  convert "$dir/handed-over.png" -crop 400x30+0+170 +repage "$dir/bar-now.png"
-  bar_differs=$(differing "$dir/bar-fresh.png" "$dir/bar-now.png")
-  [[ $bar_differs == 0 ]] || fail "the progress bar is not the empty bar of the layout ($bar_differs pixels differ)"
+  bar_differs=""
+  fresh_bar() {
+    kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended instead of showing the handed-over item"
+    wait_painted "$win" "$dir/handed-over.png" || return 1
+    convert "$dir/handed-over.png" -crop 400x30+0+170 +repage "$dir/bar-now.png"
+    bar_differs=$(differing "$dir/bar-fresh.png" "$dir/bar-now.png")
+    [[ $bar_differs == 0 ]]
+  }
+  wait_for fresh_bar || fail "the progress bar is not the empty bar of the layout ($bar_differs pixels differ)"
   if [[ -n ${UI_SHOTS:-} ]]; then
     for f in "$dir"/*.png; do cp "$f" "$UI_SHOTS/$pass-$(basename "$f")"; done
   fi
-  xdotool mousemove --window "$win" 350 219 click 1  # konec
-  for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$viewer_pid" 2>/dev/null && fail "exit did not end the viewer"
+  click_at "$win" 350 219  # konec
+  wait_ended "$viewer_pid" || fail "exit did not end the viewer"
   viewer_pid=""
 
   # --- the setup program's long question ---
@@ -192,18 +182,19 @@ for pass in "${passes[@]}"; do
     "$dir/cd/data/orvset" </dev/null >"$dir/setup.log" 2>&1 &
   viewer_pid=$!
   box=$(window_of Orvset box) || fail "no question of the setup program: $(cat "$dir/setup.log")"
-  sleep 0.3
+  wait_for viewable "$box" || fail "the question never showed"
   eval "$(xdotool getwindowgeometry --shell "$box")"
   ((WIDTH <= 640 && X >= 0 && X + WIDTH <= 640)) || fail "the question is $WIDTH pixels wide at $X"
   if [[ -n ${UI_SHOTS:-} ]]; then import -window root "$UI_SHOTS/$pass-question.png"; fi
-  xdotool mousemove --window "$box" $((WIDTH / 2)) 20 click 1
-  sleep 0.3
+  click_at "$box" $((WIDTH / 2)) 20
+  wait_for focused "$box" || fail "the question does not get the keys"
+  # Escape leaves the question open; had it answered, Enter would find no question and the
+  # library would stay as it is.
   xdotool key Escape
-  sleep 0.5
+  wait_painted "$box" "$dir/question.png" || fail "the question was never painted"
   [[ -n $(windows_of Orvset box) ]] || fail "Escape closed the Yes/No question"
   xdotool key Return
-  for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$viewer_pid" 2>/dev/null && fail "the setup program did not end after Enter"
+  wait_ended "$viewer_pid" || fail "the setup program did not end after Enter"
   viewer_pid=""
   cmp -s "$dir/cd/servis/java/classes.zip" "$ORVANA_PREFIX/drive_c/windows/JAVA/CLASSES/classes.zip" ||
     fail "Enter did not answer Yes: the library was not replaced"

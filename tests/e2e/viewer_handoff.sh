@@ -48,11 +48,10 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
 
 "$viewer" "$work/cd/items/demo.kdx" </dev/null >"$work/first.log" 2>&1 &
 first=$!
-win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1) || fail "no viewer window: $(cat "$work/first.log")"
+win=$(wait_window --name '^Tavo Orvana$') || fail "no viewer window: $(cat "$work/first.log")"
 windows() { xdotool search --onlyvisible --name '^Tavo Orvana$' 2>/dev/null | wc -l; }
 before=$(windows)
-sleep 0.5
-import -window "$win" "$work/demo.png"
+wait_painted "$win" "$work/demo.png" || fail "the viewer window was never painted"
 
 # The second start hands over its item and ends; the one window shows the new item.
 status=0
@@ -61,26 +60,23 @@ timeout 30 "$viewer" "$work/cd/items/hra.kdx" </dev/null >"$work/second.log" 2>&
 kill -0 "$first" 2>/dev/null || fail "the open viewer ended"
 [[ $(windows) == "$before" ]] || fail "windows: $before before the hand-off, $(windows) after"
 [[ $(xdotool getwindowname "$win") == "Tavo Orvana" ]] || fail "window name changed"
-sleep 0.5
-import -window "$win" "$work/hra.png"
-differing=$(compare -metric AE "$work/demo.png" "$work/hra.png" null: 2>&1 || true)
-[[ $differing =~ ^[0-9]+$ ]] && ((differing > 0)) || fail "the window still shows the first item ($differing pixels differ)"
+# The window shows the new item: its picture changes from the first one, and then settles.
+shows_new_item() {
+  wait_painted "$win" "$work/hra.png" || return 1
+  differing=$(compare -metric AE "$work/demo.png" "$work/hra.png" null: 2>&1 || true)
+  [[ $differing =~ ^[0-9]+$ ]] && ((differing > 0))
+}
+differing=""
+wait_for shows_new_item || fail "the window still shows the first item ($differing pixels differ)"
 
 # A run-immediately item handed over starts its program and ends the open viewer as well.
 status=0
 timeout 30 "$viewer" "$work/cd/items/ihned.kdx" </dev/null >"$work/third.log" 2>&1 || status=$?
 ((status == 0)) || fail "third start ended with status $status"
-for _ in $(seq 100); do
-  kill -0 "$first" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$first" 2>/dev/null && fail "the open viewer did not end after a run-immediately item"
+wait_ended "$first" || fail "the open viewer did not end after a run-immediately item"
 wait "$first" || fail "the open viewer ended with status $?: $(tail -n 30 "$work/first.log")"
 first=""
-for _ in $(seq 100); do
-  grep -q "Informace o systému" "$work/orvana-sample-cd.log" 2>/dev/null && break
-  sleep 0.1
-done
+wait_for grep -q "Informace o systému" "$work/orvana-sample-cd.log" 2>/dev/null || true
 grep -q "Informace o systému | $work/cd/nastroje | -ihned" "$work/orvana-sample-cd.log" ||
   fail "the item's program did not run in its folder: $(cat "$work/orvana-sample-cd.log" 2>/dev/null)"
 echo "ok"

@@ -21,6 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+source "$source/scripts/xvfb.sh"
 
 cd=$work/cd
 bash "$source/scripts/make-sample-cd.sh" "$cd" "$build" 2>/dev/null
@@ -41,12 +42,10 @@ item() {  # item <file> <tag>: a run-immediately descriptor whose program notes 
   printf '[install]\r\nname=Zapis\r\nsrc=zapis\r\nalone=1\r\n95r=zapis.sh\r\nparam=%s\r\n' "$2" >"$1"
 }
 ran() { grep -cx -- "$1" "$runs" 2>/dev/null || true; }
-wait_runs() {  # wait_runs <count>: until that many runs are noted, or 30 s
-  for _ in $(seq 300); do
-    (($(wc -l <"$runs" 2>/dev/null || echo 0) >= $1)) && break
-    sleep 0.1
-  done
+wait_runs() {  # wait_runs <count>: until that many runs are noted
+  wait_for _runs_noted "$1" || true
 }
+_runs_noted() { (($(wc -l <"$runs" 2>/dev/null || echo 0) >= $1)); }
 latin=$(printf 'caf\xe9.kdx')
 item "$cd/items/$latin" latin
 item "$cd/items/caf?.kdx" question
@@ -61,21 +60,16 @@ done
 wait_runs 3
 [[ $(sort "$runs" | tr '\n' ' ') == "latin pusk test " ]] || fail "first starts ran: $(tr '\n' ' ' <"$runs")"
 
-source "$source/scripts/xvfb.sh"
 start_xvfb "$work" || fail "Xvfb did not start"
 
 open_window() {
   "$viewer" "$cd/items/demo.kdx" </dev/null >"$work/window.log" 2>&1 &
   window=$!
-  timeout 60 xdotool search --sync --onlyvisible --classname '^orvana$' >/dev/null ||
+  wait_window --classname '^orvana$' >/dev/null ||
     fail "no viewer window: $(cat "$work/window.log")"
 }
 window_ends() {
-  for _ in $(seq 300); do
-    kill -0 "$window" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$window" 2>/dev/null && fail "the open viewer did not end"
+  wait_ended "$window" || fail "the open viewer did not end"
   wait "$window" || fail "the open viewer ended with status $?"
   window=""
 }

@@ -56,10 +56,9 @@ for locale in cs_CZ en_US; do
   put "$windows/win.ini" '[windows]\r\n'
   "${wine[@]}" 'E:\Čeština\data\orvset.exe' </dev/null >"$work/notice.log" 2>&1 &
   setup=$!
-  box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Upozornění$' | head -n1)
-  [ -n "$box" ] || fail "no box with the caption Upozornění: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
+  box=$(wait_window --name '^Upozornění$') || fail "no box with the caption Upozornění: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
   [ -z "$box" ] || xdotool key --window "$box" Return 2>/dev/null
-  timeout 30 tail --pid=$setup -f /dev/null || { fail "the setup program did not end"; kill $setup; }
+  wait_ended $setup || { fail "the setup program did not end"; kill $setup; }
 
   # The setup program's entries: the CD's folder as a Czech Windows writes it, in both.
   put "$windows/win.ini" "$cd_location"
@@ -85,17 +84,19 @@ for locale in cs_CZ en_US; do
   rm -rf "$prefix/drive_c/TAVO"
   "${wine[@]}" 'E:\Čeština\data\orv32.exe' 'E:\Čeština\items\kůň.kdx' </dev/null >"$work/viewer.log" 2>&1 &
   viewer=$!
-  win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
+  win=$(wait_window --name '^Tavo Orvana$') || true
   if [ -z "$win" ]; then
     fail "no viewer window: $(cat "$work/viewer.log") $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
   else
-    sleep 1
-    xdotool mousemove --window "$win" 151 219 sleep 0.5 click 1
+    # Wine takes the mouse once the viewer has drawn itself, not as soon as it is mapped.
+    wait_painted "$win" "$work/viewer.png" || fail "the viewer window was never painted"
+    point_at "$win" 60 60
+    point_at "$win" 151 219
+    xdotool click 1
     status=""
-    for _ in $(seq 600); do
-      kill -0 "$viewer" 2>/dev/null || { wait "$viewer" && status=0 || status=$?; break; }
-      sleep 0.1
-    done
+    if wait_ended "$viewer" 120; then
+      wait "$viewer" && status=0 || status=$?
+    fi
     [ "$status" = 0 ] || fail "the viewer ended with status '$status': $(cat "$work/viewer.log")"
     [ -f "$prefix/drive_c/TAVO/Demo/data/Přečti.txt" ] || fail "Přečti.txt was not copied"
     diff -r "$content/demo" "$prefix/drive_c/TAVO/Demo" >/dev/null || fail "the copy differs from the source"

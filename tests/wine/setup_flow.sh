@@ -13,6 +13,8 @@ work=${WINE_WORK:?run through scripts/wine-tests.sh}
 orvset=$build/setup/orvset.exe
 [ -f "$orvset" ] || { echo "$orvset not built"; exit 1; }
 
+# The waits the window tests use, for the opened page's file.
+source "$source/scripts/xvfb.sh"
 failures=0
 case=
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
@@ -87,10 +89,7 @@ nav='HKCU\Software\Netscape\Netscape Navigator'
 "$run" wine reg query "$nav\\User Trusted External Applications" /v 'E:\data\orv32.exe' 2>/dev/null |
   grep -q 'REG_SZ *Yes' || fail "the viewer is not trusted"
 
-for _ in $(seq 50); do
-  [ -s "$prefix/drive_c/opened.txt" ] && break
-  sleep 0.1
-done
+wait_for test -s "$prefix/drive_c/opened.txt" || true
 grep -qi 'index.htm' "$prefix/drive_c/opened.txt" 2>/dev/null || fail "the start page was not opened"
 
 [ "$failures" -eq 0 ] && echo "setup flow under Wine: passed"

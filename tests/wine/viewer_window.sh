@@ -51,8 +51,7 @@ rm -rf "$prefix/drive_c/TAVO" "$prefix/drive_c/Hry"
 cd "$work" || exit 1
 "${wine[@]}" 'E:\data\orv32.exe' 'E:\items\demo.kdx' </dev/null >"$work/viewer.log" 2>&1 &
 viewer=$!
-win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
-[ -n "$win" ] || fail "no viewer window: $(cat "$work/viewer.log")"
+win=$(wait_window --name '^Tavo Orvana$') || fail "no viewer window: $(cat "$work/viewer.log")"
 windows() { xdotool search --onlyvisible --name '^Tavo Orvana$' 2>/dev/null | wc -l; }
 
 # rgb of a pixel of a picture, as "r,g,b".
@@ -77,28 +76,27 @@ plain=$(pixel "$assets/background.bmp" $((110 + px)) $((206 + py)))
 # window is drawn k times larger.
 k=1
 button_pixel_becomes() {
-  local shown=""
+  shown=""
   eval "$(xdotool getwindowgeometry --shell "$win")"
-  for _ in $(seq 30); do
-    sleep 0.2
-    import -window root "$work/shot.png" 2>/dev/null
-    shown=$(pixel "$work/shot.png" $((X + k * (110 + px))) $((Y + k * (206 + py))))
-    [ "$shown" = "$1" ] && break
-  done
+  wait_for _button_pixel_is "$1" || true
   echo "$shown"
 }
+_button_pixel_is() {
+  import -window root "$work/shot.png" 2>/dev/null || return 1
+  shown=$(pixel "$work/shot.png" $((X + k * (110 + px))) $((Y + k * (206 + py))))
+  [ "$shown" = "$1" ]
+}
 
-sleep 0.5
-xdotool mousemove --window "$win" 60 60
+point_at "$win" 60 60
 shown=$(button_pixel_becomes "$plain")
 [ "$shown" = "$plain" ] || fail "the copy button is not in its plain look: $shown, expected $plain"
-xdotool mousemove --window "$win" 151 219
+point_at "$win" 151 219
 shown=$(button_pixel_becomes "$hover")
 [ -z "${VIEWER_SHOT:-}" ] || cp "$work/shot.png" "$VIEWER_SHOT"
 [ "$shown" = "$hover" ] || fail "no hover look on the copy button: $shown, expected $hover"
-xdotool mousemove --window "$win" 60 60
+point_at "$win" 60 60
 button_pixel_becomes "$plain" >/dev/null
-import -window "$win" "$work/demo.png"
+wait_painted "$win" "$work/demo.png" || fail "the viewer window was never painted"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 width1=$WIDTH height1=$HEIGHT
 
@@ -108,46 +106,37 @@ timeout 60 "${wine[@]}" 'E:\data\orv32.exe' 'E:\items\hra.kdx' </dev/null >"$wor
 [ "$status" = 0 ] || fail "the second start ended with status $status: $(cat "$work/second.log")"
 kill -0 "$viewer" 2>/dev/null || fail "the open viewer ended: $(cat "$work/viewer.log")"
 [ "$(windows)" = 1 ] || fail "$(windows) viewer windows after the hand-off"
-sleep 0.5
-import -window "$win" "$work/hra.png"
-differing=$(compare -metric AE "$work/demo.png" "$work/hra.png" null: 2>&1)
-[[ $differing =~ ^[0-9]+$ ]] && ((differing > 0)) || fail "the window still shows the first item ($differing)"
+# The window shows the new item: its settled picture differs from the first one.
+shows() {
+  wait_painted "$win" "$work/$1.png" || return 1
+  differing=$(compare -metric AE "$work/demo.png" "$work/$1.png" null: 2>&1 || true)
+  [[ $differing =~ ^[0-9]+$ ]] && (($2))
+}
+differing=""
+wait_for shows hra "differing > 0" || fail "the window still shows the first item ($differing)"
 
 # And back to the demo item, whose copy is compared with its source.
 status=0
 timeout 60 "${wine[@]}" 'E:\data\orv32.exe' 'E:\items\demo.kdx' </dev/null >"$work/third.log" 2>&1 || status=$?
 [ "$status" = 0 ] || fail "the third start ended with status $status: $(cat "$work/third.log")"
-sleep 0.5
-import -window "$win" "$work/demo2.png"
-differing=$(compare -metric AE "$work/demo.png" "$work/demo2.png" null: 2>&1)
-[ "$differing" = 0 ] || fail "the window does not show the demo item again ($differing pixels differ)"
+wait_for shows demo2 "differing == 0" || fail "the window does not show the demo item again ($differing pixels differ)"
 
 # The target folder dialog: a new name typed into its edit box, Enter takes it (the form sees
 # the key before the edit box does) and the dialog goes.
-xdotool mousemove --window "$win" 365 110 click 1
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Cílový adresář$' | head -n1)
-[ -n "$dialog" ] || fail "no target folder dialog"
-sleep 0.5
-xdotool mousemove --window "$dialog" 100 17 click 1
-sleep 0.3
+click_at "$win" 365 110
+dialog=$(wait_window --name '^Cílový adresář$') || fail "no target folder dialog"
+click_at "$dialog" 100 17
+wait_for focused "$dialog" || fail "the target folder dialog does not get the keys"
 xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace type 'Hry'
-sleep 0.3
 xdotool key Return
-for _ in $(seq 100); do
-  [ -z "$(xdotool search --onlyvisible --name '^Cílový adresář$' 2>/dev/null)" ] && break
-  sleep 0.1
-done
-[ -z "$(xdotool search --onlyvisible --name '^Cílový adresář$' 2>/dev/null)" ] || fail "the dialog stayed after Enter"
+wait_gone --name '^Cílový adresář$' || fail "the dialog stayed after Enter"
 
-xdotool mousemove --window "$win" 151 219
+point_at "$win" 151 219
 button_pixel_becomes "$hover" >/dev/null
 xdotool click 1
-status=""
-for _ in $(seq 600); do
-  kill -0 "$viewer" 2>/dev/null || { wait "$viewer" && status=0 || status=$?; break; }
-  sleep 0.1
-done
-[ -n "$status" ] || fail "the viewer did not end after the copy"
+wait_ended "$viewer" 120 || fail "the viewer did not end after the copy"
+status=0
+wait "$viewer" || status=$?
 viewer=""
 [ "$status" = 0 ] || fail "the viewer ended with status $status: $(cat "$work/viewer.log")"
 target=$prefix/drive_c/Hry
@@ -181,18 +170,19 @@ viewer=""
   fail "the resolution could not be set"
 "${wine[@]}" 'E:\data\orv32.exe' 'E:\items\demo.kdx' </dev/null >"$work/viewer2x.log" 2>&1 &
 viewer=$!
-win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Tavo Orvana$' | head -n1)
-[ -n "$win" ] || fail "no viewer window at 192 dpi: $(cat "$work/viewer2x.log")"
+win=$(wait_window --name '^Tavo Orvana$') || fail "no viewer window at 192 dpi: $(cat "$work/viewer2x.log")"
 "${wine[@]}" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 k=2
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH $HEIGHT" = "$((2 * width1)) $((2 * height1))" ] ||
+doubled() {
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$WIDTH $HEIGHT" = "$((2 * width1)) $((2 * height1))" ]
+}
+wait_for doubled ||
   fail "the window at 192 dpi is $WIDTH x $HEIGHT, not twice $width1 x $height1"
-xdotool mousemove --window "$win" 120 120
+point_at "$win" 120 120
 shown=$(button_pixel_becomes "$plain")
 [ "$shown" = "$plain" ] || fail "the copy button at 192 dpi is not in its plain look: $shown, expected $plain"
-xdotool mousemove --window "$win" $((2 * 151)) $((2 * 219))
+point_at "$win" $((2 * 151)) $((2 * 219))
 shown=$(button_pixel_becomes "$hover")
 [ -z "${VIEWER_SHOT_2X:-}" ] || cp "$work/shot.png" "$VIEWER_SHOT_2X"
 [ "$shown" = "$hover" ] || fail "no hover look on the copy button at 192 dpi: $shown, expected $hover"
