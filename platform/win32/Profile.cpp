@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Handles.h"
 #include "Win32Error.h"
 #include "Wide.h"
 #include "platform/IniText.h"
@@ -30,23 +31,7 @@ constexpr DWORD MaxIniFileSize = 4 * 1024 * 1024;
 constexpr int ShareRetries = 100;
 constexpr DWORD ShareRetryPause = 20;  // milliseconds
 
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() { close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-    void close() {
-        if (valid())
-            ::CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE handle_;
-};
+using Handle = win32::UniqueHandle;
 
 // Opens the file, waiting a little while another writer has it open.
 HANDLE openShared(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
