@@ -6,6 +6,9 @@ start_xvfb() {
   local dir=$1 size=${2:-640x480} lockfd
   exec {lockfd}>"/tmp/orvana-xvfb-$(id -u).lock"
   flock -w 30 "$lockfd" || true
+  # Emptied here, not only by the server's redirection: a number an earlier server of the same
+  # folder wrote must not pass for this one's before the new server has started.
+  : >"$dir/display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/display" {lockfd}>&- >"$dir/xvfb.log" 2>&1 &
   xvfb=$!
   wait_for test -s "$dir/display" || true

@@ -44,6 +44,9 @@ edge=$local/Microsoft/Edge/User\ Data
 czech="$(dirname "$roaming")/Profil Jiří"
 czech_win=$("$run" wine winepath -w "$(dirname "$roaming")" 2>/dev/null | tr -d '\r')'\Profil Jiří'
 
+# The Wine machine serves the later scripts too: the browsers laid out here go when this ends.
+trap 'rm -rf "$firefox" "$local/Google" "$local/Microsoft/Edge" "$czech"' EXIT
+
 put "$firefox/profiles.ini" "$(printf '[Install308046B0AF4A39CB]\r\nDefault=Profiles/a.default-release\r\n\r\n[Profile0]\r\nName=default-release\r\nIsRelative=1\r\nPath=Profiles/a.default-release\r\n\r\n[Profile1]\r\nName=Jiří\r\nIsRelative=0\r\nPath=%s\r\n\r\n[General]\r\nVersion=2\r\n' "$czech_win")"
 mkdir -p "$firefox/Profiles/a.default-release"
 put "$czech/handlers.json" '{"defaultHandlersVersion":{},"mimeTypes":{"application/pdf":{"action":3,"extensions":["pdf"]}},"schemes":{"mailto":{"stubEntry":true}},"isDownloadsImprovementsAlreadyMigrated":true}'

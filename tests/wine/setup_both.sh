@@ -113,7 +113,10 @@ values() {
       else if (rest ~ /^dword:/) { data = substr(rest, 7); type = "dword" }
       else { data = rest; type = "other" }
       print key "|" name "|" type ":" (type == "sz" ? data : tolower(data)) }' "$@" |
-    grep -E '^(hklm\\software\\classes\\(kdxfile|\.kdx)|hkcu\\software\\netscape)' | sort
+    grep -E '^(hklm\\software\\classes\\(kdxfile|\.kdx)|hkcu\\software\\netscape)' |
+    # The type Windows itself tells today's browsers for the extension; the Linux desktop
+    # declares it through its own type database instead.
+    grep -v '^hklm\\software\\classes\\\.kdx|Content Type|' | sort
 }
 values "$machine/hklm.reg" "$machine/hkcu.reg" >"$both/linux-values" 2>/dev/null
 : >"$both/wine-values.reg"
