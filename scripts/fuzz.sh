@@ -47,8 +47,15 @@ for target in "${targets[@]}"; do
   mkdir -p "$build/fuzz-corpus/$target"
   echo "fuzz: $target for ${seconds}s"
   target_seeds=$seeds/$target
-  [ "$target" != image_fuzz ] || target_seeds=$(image_seeds)
-  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+  malloc_limit=()
+  if [ "$target" = image_fuzz ]; then
+    target_seeds=$(image_seeds)
+    # libarchive's ISO 9660 reader reserves a buffer whose size comes from a 32-bit field of the
+    # image (up to 4 GiB) and fills only what the image holds; the memory in use stays bounded
+    # by -rss_limit_mb, which is what an unpacking may really cost.
+    malloc_limit=(-malloc_limit_mb=8192)
+  fi
+  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${malloc_limit[@]}" -print_final_stats=0 \
     -artifact_prefix="$build/fuzz-findings/$target-" \
     "$build/fuzz-corpus/$target" "$target_seeds" </dev/null 2>"$build/fuzz-$target.log" || {
       tail -n 40 "$build/fuzz-$target.log" >&2
