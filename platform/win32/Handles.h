@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/File.h"
 
@@ -16,6 +17,22 @@ inline FileIdentity identityOf(HANDLE handle) {
     if (!::GetFileInformationByHandle(handle, &info))
         return {};
     return {uint64_t(info.dwVolumeSerialNumber) + 1, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// Reads from the handle's position until `bytes` is full or the file ends; `bytes` keeps what
+// was read. False when a read fails (GetLastError tells why).
+inline bool readAll(HANDLE handle, std::string& bytes) {
+    size_t total = 0;
+    while (total < bytes.size()) {
+        DWORD done = 0;
+        if (!::ReadFile(handle, bytes.data() + total, DWORD(bytes.size() - total), &done, nullptr))
+            return false;
+        if (done == 0)
+            break;
+        total += done;
+    }
+    bytes.resize(total);
+    return true;
 }
 
 // Owns a handle of CreateFileW and closes it when it goes.

@@ -53,16 +53,8 @@ std::optional<std::string> readAll(HANDLE handle) {
         size.QuadPart > MaxIniFileSize)
         return std::nullopt;
     std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD done = 0;
-    size_t total = 0;
-    while (total < bytes.size()) {
-        if (!::ReadFile(handle, bytes.data() + total, DWORD(bytes.size() - total), &done, nullptr))
-            return std::nullopt;
-        if (done == 0)
-            break;
-        total += done;
-    }
-    bytes.resize(total);
+    if (!win32::readAll(handle, bytes))
+        return std::nullopt;
     return bytes;
 }
 
