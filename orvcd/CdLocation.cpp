@@ -94,7 +94,7 @@ std::error_code writeCdLocation(const CdLocation& location, const std::string& w
                                 std::string& failedKey) {
     for (auto [key, value] : {std::pair<const char*, const std::string&>{"Drive", location.drive},
                               {"Root", location.root}, {"Windows", windows}}) {
-        if (std::error_code error = platform::writeProfileString("Orvana", key, value)) {
+        if (std::error_code error = platform::writeProfileString(cdlocation::Section, key, value)) {
             failedKey = key;
             return error;
         }

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "cdlocation/CdLocation.h"
+
 namespace orvcd {
 
 struct Options {
@@ -25,10 +27,8 @@ struct Options {
 // A CD folder gives Drive and Root itself, so it takes neither --drive nor --root.
 Options parseOptions(const std::vector<std::string>& args);
 
-struct CdLocation {
-    std::string drive;  // the drive letter, upper case
-    std::string root;   // the content folder on it, normalised ("\", "\tavo\")
-};
+// The drive letter upper case, the root normalised.
+using CdLocation = cdlocation::CdLocation;
 
 // Drive and Root of a CD folder given as a full Windows path ("E:\", "D:\cd\tavo"); nothing
 // for a path without a drive letter (a network path), which the CD location cannot name.

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 
+#include "cdlocation/CdLocation.h"
 #include "copyengine/XCopy.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
@@ -60,7 +61,7 @@ void MissingLocationAdvice() {
 // browsers that keep handler settings of their own. A failure is ignored, as the registry
 // writes are; what the user must do about a browser's file is said on standard error, or in
 // a box where the user has no console.
-void DeclareToDesktop(const std::string& drive, const std::string& root) {
+void DeclareToDesktop(const std::string& cdLocation) {
     platform::DesktopFileType type;
     type.mimeType = "application/x-orvana";
     type.formerMimeTypes = {"text/x-orvana"};
@@ -69,7 +70,7 @@ void DeclareToDesktop(const std::string& drive, const std::string& root) {
     type.globs = {"*.kdx", "*.KDX"};
     type.handlerId = "orvana-cd";
     type.handlerName = "Tavo Orvana";
-    type.handlerProgram = DesktopViewer(drive + ":" + root, platform::programFolder());
+    type.handlerProgram = DesktopViewer(cdLocation, platform::programFolder());
     type.extension = "kdx";
     (void)platform::declareDesktopFileType(type);
     const std::vector<std::string> notes = platform::declareBrowserFileType(type);
@@ -94,20 +95,19 @@ bool IsDriveRoot(const std::string& path) {
 // Steps 2 to 7; where a step ends the program, it returns. 1 when the program ends on a
 // failure it reported, else 0.
 int RunSetup() {
-    const std::string drive = platform::getProfileString("Orvana", "Drive", "", 3);
-    if (drive.empty()) {
+    const cdlocation::CdLocation location = cdlocation::setupCdLocation();
+    if (location.drive.empty()) {
         Notice("Tavo CD se spouští programem 'tavo.exe'", "Upozornění");
         MissingLocationAdvice();
         return 1;
     }
-    const std::string root =
-        platform::winpath::normaliseRoot(platform::getProfileString("Orvana", "Root", "\\", 127));
     const std::string windowsDir = platform::winpath::includeTrailingBackslash(platform::windowsDirectory());
 
-    RegisterDescriptorType(drive, root, windowsDir, ShellViewer(drive + ":" + root, platform::programFolder()));
-    DeclareToDesktop(drive, root);
+    RegisterDescriptorType(location.drive, location.root, windowsDir,
+                           ShellViewer(location.path(), platform::programFolder()));
+    DeclareToDesktop(location.path());
 
-    const std::string contentRoot = SetupContentRoot(drive + ":" + root, platform::programFolder());
+    const std::string contentRoot = SetupContentRoot(location.path(), platform::programFolder());
     const int opened = platform::shellOpen("index.htm", "", contentRoot, platform::ShowWindow::Maximized);
     if (opened < 32) {
         Notice("Chyba při spouštění HTML dokumentu.", "Chyba");

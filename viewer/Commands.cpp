@@ -224,7 +224,7 @@ void TForm1::b1Click(ui::Object*) {
 void TForm1::Button1Click(ui::Object*) {
     XCopy1.Stop = true;
     Gauge1->Position = 0;
-    cop->Tag = 0;
+    cop->Hovered = false;
 }
 
 void TForm1::XCopy1ZmenaSize(TXCopy*, int64_t max, int64_t cur) { Gauge1->Position = ProgressPosition(max, cur); }

@@ -6,8 +6,10 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "assets/Pictures.h"
+#include "cdlocation/CdLocation.h"
 #include "platform/Atoms.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -34,7 +36,7 @@ void LoadPendingDescriptorsLater() {
 
 namespace {
 
-constexpr std::string_view cdSection = "Orvana";
+using cdlocation::Section;
 
 ui::Bitmap picture(std::string_view name) {
     std::span<const unsigned char> bytes = assets::picture(name);
@@ -69,23 +71,31 @@ ui::Label* addTitle(TForm1& form, const char* name, int left, int top, ui::Color
     return label;
 }
 
-ui::Image* addButtonImage(TForm1& form, const char* name, int left, int top, int width, int height) {
-    auto* image = form.add<ui::Image>(name);
-    image->SetBounds(left, top, width, height);
-    return image;
+ImageButton* addButton(TForm1& form, const char* name, int left, int top, int width, int height) {
+    auto* button = form.add<ImageButton>(name);
+    button->SetBounds(left, top, width, height);
+    return button;
 }
 
-template <class Control, class Down, class Move, class Up>
-void wireMouse(TForm1* form, Control* control, Down down, Move move, Up up) {
-    control->OnMouseDown = [form, down](ui::Object* s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
-        (form->*down)(s, b, sh, x, y);
+// The buttons' looks, and the neighbours whose hover look a move onto a button takes away.
+// b1 lies apart from the lower buttons: only the background clears it.
+void wireButtons(TForm1* f) {
+    struct Looks {
+        ImageButton* button;
+        const ui::Image* hover;
+        const ui::Image* pressed;
+        std::vector<ImageButton*> neighbours;
     };
-    control->OnMouseMove = [form, move](ui::Object* s, ui::ShiftState sh, int x, int y) {
-        (form->*move)(s, sh, x, y);
-    };
-    control->OnMouseUp = [form, up](ui::Object* s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
-        (form->*up)(s, b, sh, x, y);
-    };
+    for (const Looks& l : {Looks{f->inst, f->ins_f, f->ins_d, {f->cop}},
+                           Looks{f->cop, f->copy_f, f->copy_d, {f->inst, f->spust}},
+                           Looks{f->spust, f->spust_f, f->spust_d, {f->cop, f->konec}},
+                           Looks{f->konec, f->konec_f, f->konec_d, {f->spust}},
+                           Looks{f->b1, f->b1_f, f->b1_d, {}}}) {
+        l.button->Background = f->background;
+        l.button->HoverLook = l.hover;
+        l.button->PressedLook = l.pressed;
+        l.button->Neighbours = l.neighbours;
+    }
 }
 
 template <class Control>
@@ -99,15 +109,10 @@ void wireEvents(TForm1* f) {
         f->backgroundMouseMove(s, sh, x, y);
     };
     wireClick(f, f->b1, &TForm1::b1Click);
-    wireMouse(f, f->b1, &TForm1::b1MouseDown, &TForm1::b1MouseMove, &TForm1::b1MouseUp);
     wireClick(f, f->spust, &TForm1::spustClick);
-    wireMouse(f, f->spust, &TForm1::spustMouseDown, &TForm1::spustMouseMove, &TForm1::spustMouseUp);
     wireClick(f, f->cop, &TForm1::copClick);
-    wireMouse(f, f->cop, &TForm1::copMouseDown, &TForm1::copMouseMove, &TForm1::copMouseUp);
     wireClick(f, f->konec, &TForm1::konecClick);
-    wireMouse(f, f->konec, &TForm1::konecMouseDown, &TForm1::konecMouseMove, &TForm1::konecMouseUp);
     wireClick(f, f->inst, &TForm1::instClick);
-    wireMouse(f, f->inst, &TForm1::instMouseDown, &TForm1::instMouseMove, &TForm1::instMouseUp);
     wireClick(f, f->Button1, &TForm1::Button1Click);
     f->OnShow = [f](ui::Object* s) { f->FormShow(s); };
     f->OnKeyDown = [f](ui::Object* s, int& key, ui::ShiftState sh) { f->FormKeyDown(s, key, sh); };
@@ -153,7 +158,7 @@ TForm1::TForm1() : ui::Form("TForm1") {
     Label3 = addLabel(*this, "Label3", 14, 146, 177, 13);
     Label4 = addTitle(*this, "Label4", 39, 16, ui::clBlack);
     Label5 = addLabel(*this, "Label5", 214, 146, 177, 13);
-    b1 = addLabel(*this, "b1", 335, 95, 60, 30);
+    b1 = addButton(*this, "b1", 335, 95, 60, 30);
     b1_d = addLook(*this, "b1_d", 584, 8, false);
     copy_f = addLook(*this, "copy_f", 472, 8, false);
     copy_d = addLook(*this, "copy_d", 472, 16, false);
@@ -162,12 +167,12 @@ TForm1::TForm1() : ui::Form("TForm1") {
     konec_f = addLook(*this, "konec_f", 472, 136, false);
     konec_d = addLook(*this, "konec_d", 472, 144, false);
     spust_i = addLook(*this, "spust_i", 472, 88, false);
-    spust = addButtonImage(*this, "spust", 210, 206, 89, 27);
+    spust = addButton(*this, "spust", 210, 206, 89, 27);
     copy_i = addLook(*this, "copy_i", 472, 24, true);
-    cop = addButtonImage(*this, "cop", 110, 206, 83, 27);
-    konec = addLabel(*this, "konec", 310, 206, 83, 27);
+    cop = addButton(*this, "cop", 110, 206, 83, 27);
+    konec = addButton(*this, "konec", 310, 206, 83, 27);
     b1_f = addLook(*this, "b1_f", 584, 16, true);
-    inst = addButtonImage(*this, "inst", 10, 206, 79, 27);
+    inst = addButton(*this, "inst", 10, 206, 79, 27);
     ins_d = addLook(*this, "ins_d", 472, 192, true);
     ins_f = addLook(*this, "ins_f", 472, 208, true);
     ins_i = addLook(*this, "ins_i", 472, 224, true);
@@ -185,6 +190,7 @@ TForm1::TForm1() : ui::Form("TForm1") {
     XCopy1.Stop = false;
     XCopy1.OnZmenaSize = [this](TXCopy* s, int64_t max, int64_t cur) { XCopy1ZmenaSize(s, max, cur); };
 
+    wireButtons(this);
     wireEvents(this);
     wireKeyboard(this);
     // Items that waited for a message box to close are handed on when it has.
@@ -258,11 +264,11 @@ bool runImmediately(TForm1& f) {
 // value or one of the "c:\tavo_..." kind, even with an empty text; any other folder stays.
 void updateTargetBase() {
     std::string proposed = platform::getPrivateProfileString("ORV", "path", "", 256, MainCdIniPath());
-    std::string current = platform::getProfileString(cdSection, "path", "", 256);
+    std::string current = platform::getProfileString(Section, "path", "", 256);
     if (current.empty() || platform::lowerCase(current.substr(0, 8)) == "c:\\tavo_") {
         // A profile that cannot be written keeps its old value, which the next read shows;
         // the window reports nothing here.
-        (void)platform::writeProfileString(cdSection, "path", proposed);
+        (void)platform::writeProfileString(Section, "path", proposed);
     }
 }
 
@@ -277,15 +283,15 @@ void loadNormal(TForm1& f) {
         f.Label1->Caption = f.SrcPath;
         updateTargetBase();
         // The separator is added without looking at the end of the base: "C:\" gives "C:\\Demo".
-        f.Label2->Caption = platform::getProfileString(cdSection, "path", "", 256) + "\\" + f.TargetName;
+        f.Label2->Caption = platform::getProfileString(Section, "path", "", 256) + "\\" + f.TargetName;
         f.RefreshSourceSize();
     }
-    // The buttons' looks and hover marks are reset by the mouse-move handlers themselves,
-    // each drawing and clearing its own look (the sender is the window, f is Form1).
+    // The buttons' looks and hover marks are reset as moves over them would: each available
+    // one shows its hover look for a moment and ends with its normal look and no mark.
     f.backgroundMouseMove(&f, ui::ssShift, 0, 0);
-    f.spustMouseMove(&f, ui::ssShift, 0, 0);
-    f.instMouseMove(&f, ui::ssShift, 0, 0);
-    f.copMouseMove(&f, ui::ssShift, 0, 0);
+    f.spust->hover();
+    f.inst->hover();
+    f.cop->hover();
     f.backgroundMouseMove(&f, ui::ssShift, 0, 0);
 }
 
@@ -293,7 +299,7 @@ void loadNormal(TForm1& f) {
 
 double TForm1::WindowsVersion() {
     // Only two characters are read, so "32bit" counts as 32 and "95" as Windows 3.1.
-    return platform::getProfileString(cdSection, "Windows", "16", 3) == "32" ? 3.95 : 3.1;
+    return platform::getProfileString(Section, "Windows", "16", 3) == "32" ? 3.95 : 3.1;
 }
 
 void TForm1::RefreshSourceSize() {
@@ -374,12 +380,10 @@ bool TForm1::LoadDescriptor(const std::string& path) {
     Label4->Caption = ItemName;
     Label6->Caption = ItemName;
 
-    std::string root = platform::getProfileString(cdSection, "Root", "\\", 127);
+    cdlocation::CdLocation location = cdlocation::viewerCdLocation();
     if (AloneMode == "3")
-        root.assign(1, '\\');
-    root = normaliseRoot(root);
-    std::string drive = platform::getProfileString(cdSection, "Drive", "D", 127);
-    std::string cdBase = drive + ":" + root;
+        location.root = "\\";
+    const std::string cdBase = location.path();
     if (!SrcPath.empty())
         SrcPath = SrcPath == "\\" ? cdBase : cdBase + SrcPath;
     if (!ParamText.empty() && hasFileExtension(ParamText))
@@ -401,7 +405,7 @@ bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam, bool* taken) {
     if (taken)
         *taken = false;
     // Registered anew for every message: the number is the one the second start used.
-    uint32_t nextInstance = platform::registerWindowMessage("Next Instance");
+    uint32_t nextInstance = NextInstanceMessage();
     if (nextInstance == 0 || msg != nextInstance)
         return false;
     // 255 with the terminating zero: names of up to 254 characters arrive whole.
@@ -434,6 +438,11 @@ bool TForm1::WndProc(uint32_t msg, uintptr_t, intptr_t lParam, bool* taken) {
         }
     }
     return true;
+}
+
+void TForm1::backgroundMouseMove(ui::Object*, ui::ShiftState, int, int) {
+    for (ImageButton* b : {b1, cop, inst, spust, konec})
+        b->clearHover();
 }
 
 void TForm1::FormKeyDown(ui::Object*, int&, ui::ShiftState) {

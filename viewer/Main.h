@@ -1,5 +1,5 @@
 // TForm1, the viewer's main window: its controls, the state of the loaded item, loading a
-// descriptor, the window commands and the image buttons.
+// descriptor and the window commands.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "ui/Label.h"
 #include "ui/Panel.h"
 #include "ui/ProgressBar.h"
+#include "viewer/ImageButton.h"
 
 class TForm1 : public ui::Form {
 public:
@@ -27,7 +28,7 @@ public:
     ui::Label* Label3;
     ui::Label* Label4;
     ui::Label* Label5;
-    ui::Label* b1;
+    ImageButton* b1;
     ui::Image* b1_d;
     ui::Image* copy_f;
     ui::Image* copy_d;
@@ -36,12 +37,12 @@ public:
     ui::Image* konec_f;
     ui::Image* konec_d;
     ui::Image* spust_i;
-    ui::Image* spust;
+    ImageButton* spust;
     ui::Image* copy_i;
-    ui::Image* cop;
-    ui::Label* konec;
+    ImageButton* cop;
+    ImageButton* konec;
     ui::Image* b1_f;
-    ui::Image* inst;
+    ImageButton* inst;
     ui::Image* ins_d;
     ui::Image* ins_f;
     ui::Image* ins_i;
@@ -115,23 +116,8 @@ public:
     // open. When the viewer is ending, only run-immediately items are still started.
     void LoadPendingDescriptors();
 
-    // Image buttons (Buttons.cpp).
+    // The pointer over the bare background: every image button loses its hover look.
     void backgroundMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
-    void instMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
-    void copMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
-    void spustMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
-    void konecMouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
-    void b1MouseMove(ui::Object* Sender, ui::ShiftState Shift, int X, int Y);
-    void instMouseDown(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
-    void copMouseDown(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
-    void spustMouseDown(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
-    void konecMouseDown(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
-    void b1MouseDown(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
-    void instMouseUp(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
-    void copMouseUp(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
-    void spustMouseUp(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
-    void konecMouseUp(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
-    void b1MouseUp(ui::Object* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
 };
 
 // The program's main window, made at start-up before the target folder dialog.

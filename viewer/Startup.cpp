@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "cdlocation/CdLocation.h"
 #include "platform/Atoms.h"
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
@@ -126,7 +127,7 @@ intptr_t mainWindowProcedure(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         ui::application().post([error] { std::rethrow_exception(error); });
         if (taken)
             return handOffTaken;  // the item was taken; its load failed in front of the user
-        if (msg == platform::registerWindowMessage("Next Instance"))
+        if (msg == NextInstanceMessage())
             return handOffRefused;
     }
     return 0;
@@ -195,6 +196,8 @@ int runViewer(const std::string& descriptorPath, uint32_t nextInstanceMsg, bool 
 
 } // namespace
 
+uint32_t NextInstanceMessage() { return platform::registerWindowMessage("Next Instance"); }
+
 bool IsDescriptorPath(const std::string& path) {
     return platform::upperCase(platform::winpath::extractFileExt(path)) == ".KDX";
 }
@@ -215,9 +218,7 @@ void SetHandOffTimeout(std::chrono::milliseconds timeout) { handOffTimeout = tim
 
 std::string MainCdIniPath() {
     // The CD location as the loading reads it: Drive and Root with their defaults.
-    const std::string drive = platform::getProfileString("Orvana", "Drive", "D", 127);
-    const std::string cdContent =
-        drive + ":" + platform::winpath::normaliseRoot(platform::getProfileString("Orvana", "Root", "\\", 127));
+    const std::string cdContent = cdlocation::viewerCdLocation().path();
     const std::string folder = ProgramFolder();
     if (platform::winpath::liesInside(folder, cdContent))
         return folder + "test\\maincd.ini";
@@ -242,7 +243,7 @@ int OrvanaMain(int argc, char** argv) {
         std::cerr << "orvana: usage: orvana DESCRIPTOR.kdx (the path of a .kdx file)\n";
         return 1;
     }
-    uint32_t nextInstanceMsg = platform::registerWindowMessage("Next Instance");
+    uint32_t nextInstanceMsg = NextInstanceMessage();
     if (auto window = platform::findWindow(windowClass, windowCaption))
         return handOffTo(*window, nextInstanceMsg, descriptorPath);
     return runViewer(descriptorPath, nextInstanceMsg, true);

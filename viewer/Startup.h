@@ -3,10 +3,16 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 // The whole program: returns the exit status.
 int OrvanaMain(int argc, char** argv);
+
+// The message that hands a descriptor to the open window. Registered by its name, which the
+// window and every later start share, so all of them get the same number; 0 when the
+// system has no number to give.
+uint32_t NextInstanceMessage();
 
 // Whether the path has the extension ".kdx" in any letter case; the extension is the text
 // from the last "." on, when no "\" or ":" follows it.

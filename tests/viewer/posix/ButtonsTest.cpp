@@ -11,7 +11,7 @@ namespace {
 
 // The five buttons in a fixed order for the tables: inst, cop, spust, konec, b1.
 struct Looks {
-    ui::Control* button;
+    ImageButton* button;
     ui::Image* hover;
     ui::Image* pressed;
 };
@@ -74,7 +74,7 @@ TEST_F(ImageButtons, MoveDrawsTheHoverLookAndClearsTheNeighbours) {
             Form1->Canvas.copyRect(b->BoundsRect(), Form1->background->Picture, b->BoundsRect());
             if (c.before[i] == 'h')
                 Form1->Canvas.draw(b->Left, b->Top, hover->Picture);
-            b->Tag = c.before[i] == '.' ? 0 : 1;
+            b->Hovered = c.before[i] != '.';
         }
         ui::Control* target = std::string(c.over) == "background" ? nullptr : Form1->findControl(c.over);
         if (target)
@@ -84,7 +84,7 @@ TEST_F(ImageButtons, MoveDrawsTheHoverLookAndClearsTheNeighbours) {
         for (size_t i = 0; i < all.size(); ++i) {
             auto& [b, hover, pressed] = all[i];
             SCOPED_TRACE(b->Name);
-            EXPECT_EQ(b->Tag, c.after[i] == '.' ? 0 : 1);
+            EXPECT_EQ(b->Hovered, c.after[i] != '.');
             if (c.after[i] == 'h')
                 EXPECT_TRUE(shows(b, hover->Picture));
             else
@@ -100,16 +100,16 @@ TEST_F(ImageButtons, DisabledButtonDrawsNothingButClearsItsNeighbours) {
     ASSERT_TRUE(shows(Form1->spust, Form1->spust_i->Picture));
     moveOver(Form1->cop);
     moveOver(Form1->konec);
-    ASSERT_EQ(Form1->cop->Tag, 1);
-    ASSERT_EQ(Form1->konec->Tag, 1);
+    ASSERT_TRUE(Form1->cop->Hovered);
+    ASSERT_TRUE(Form1->konec->Hovered);
     moveOver(Form1->spust);
     Form1->mouseDown(ui::MouseButton::Left, 0, Form1->spust->Left + 5, Form1->spust->Top + 5);
     EXPECT_TRUE(shows(Form1->spust, Form1->spust_i->Picture));
     Form1->mouseUp(ui::MouseButton::Left, 0, Form1->spust->Left + 5, Form1->spust->Top + 5);
     EXPECT_TRUE(shows(Form1->spust, Form1->spust_i->Picture));
-    EXPECT_EQ(Form1->spust->Tag, 0);
-    EXPECT_EQ(Form1->cop->Tag, 0);
-    EXPECT_EQ(Form1->konec->Tag, 0);
+    EXPECT_FALSE(Form1->spust->Hovered);
+    EXPECT_FALSE(Form1->cop->Hovered);
+    EXPECT_FALSE(Form1->konec->Hovered);
     EXPECT_TRUE(showsNormal(Form1->cop, Form1->copy_f->Picture));
     EXPECT_TRUE(showsNormal(Form1->konec, Form1->konec_f->Picture));
     EXPECT_FALSE(terminated());
@@ -120,7 +120,7 @@ TEST_F(ImageButtons, ExitReactsWhenNothingElseIsAvailable) {
     moveOver(Form1->konec);
     EXPECT_TRUE(shows(Form1->konec, Form1->konec_f->Picture));
     moveOver(Form1->b1);
-    EXPECT_EQ(Form1->b1->Tag, 0);  // copy unavailable: b1 draws nothing, keeps no mark
+    EXPECT_FALSE(Form1->b1->Hovered);  // copy unavailable: b1 draws nothing, keeps no mark
     EXPECT_TRUE(showsNormal(Form1->b1, Form1->b1_f->Picture));
     clickOn(Form1->konec);
     EXPECT_TRUE(terminated());
@@ -128,7 +128,7 @@ TEST_F(ImageButtons, ExitReactsWhenNothingElseIsAvailable) {
 
 TEST_F(ImageButtons, PressThenReleaseShowsPressedThenNormalAndKeepsTheMark) {
     open("nocopy.kdx");  // run available; a left click on it would end the viewer
-    ui::Control* b = Form1->spust;
+    ImageButton* b = Form1->spust;
     moveOver(b);
     int x = b->Left + 5, y = b->Top + 5;
     Form1->mouseDown(ui::MouseButton::Right, 0, x, y);
@@ -136,7 +136,7 @@ TEST_F(ImageButtons, PressThenReleaseShowsPressedThenNormalAndKeepsTheMark) {
     Form1->mouseUp(ui::MouseButton::Right, 0, x, y);
     EXPECT_TRUE(showsNormal(b, Form1->spust_d->Picture));
     EXPECT_FALSE(terminated());  // other mouse buttons run no command
-    EXPECT_EQ(b->Tag, 1);
+    EXPECT_TRUE(b->Hovered);
     // Moving on it again draws no hover look until the mark has been cleared elsewhere.
     moveOver(b);
     EXPECT_TRUE(showsNormal(b, Form1->spust_f->Picture));
@@ -165,12 +165,12 @@ TEST_F(ImageButtons, LoadEndsWithEveryMarkClear) {
     open("demo.kdx");
     for (auto& [b, hover, pressed] : buttons()) {
         moveOver(b);
-        b->Tag = 1;
+        b->Hovered = true;
     }
     ASSERT_TRUE(Form1->LoadDescriptor("E:\\items\\demo.kdx"));
     for (auto& [b, hover, pressed] : buttons()) {
         SCOPED_TRACE(b->Name);
-        EXPECT_EQ(b->Tag, 0);
+        EXPECT_FALSE(b->Hovered);
         EXPECT_TRUE(showsNormal(b, hover->Picture));
     }
 }

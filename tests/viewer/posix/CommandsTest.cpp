@@ -146,7 +146,7 @@ TEST_F(Copy, ClickDuringCopyIsIgnored) {
 TEST_F(Copy, StopEndsAfterTheCurrentBlockAndTheViewerEnds) {
     write("demo/a.txt", std::string(3 * 8192, 'a'));
     open("demo.kdx");
-    Form1->cop->Tag = 1;
+    Form1->cop->Hovered = true;
     int eventsAfterStop = 0;
     bool stopped = false;
     auto own = Form1->XCopy1.OnZmenaSize;
@@ -165,7 +165,7 @@ TEST_F(Copy, StopEndsAfterTheCurrentBlockAndTheViewerEnds) {
     EXPECT_EQ(fs::file_size(target() / "a.txt"), 8192u);
     EXPECT_FALSE(fs::exists(target() / "sub" / "b.bin"));
     EXPECT_EQ(Form1->Gauge1->Position, 0);
-    EXPECT_EQ(Form1->cop->Tag, 0);
+    EXPECT_FALSE(Form1->cop->Hovered);
     EXPECT_FALSE(Form1->XCopy1.Stop);
     EXPECT_TRUE(terminated());
 }

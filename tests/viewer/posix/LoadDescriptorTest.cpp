@@ -268,9 +268,8 @@ TEST_F(LoadDescriptor, MissingDescriptorReadsAsAllEmptyAfterAFullOne) {
     EXPECT_TRUE(shows(Form1->spust, Form1->spust_i));
     EXPECT_TRUE(shows(Form1->inst, Form1->ins_i));
     EXPECT_TRUE(shows(Form1->cop, Form1->copy_i));
-    for (ui::Control* b : {(ui::Control*)Form1->b1, (ui::Control*)Form1->cop, (ui::Control*)Form1->inst,
-                           (ui::Control*)Form1->spust, (ui::Control*)Form1->konec})
-        EXPECT_EQ(b->Tag, 0) << b->Name;
+    for (ImageButton* b : {Form1->b1, Form1->cop, Form1->inst, Form1->spust, Form1->konec})
+        EXPECT_FALSE(b->Hovered) << b->Name;
 }
 
 // A value with a NUL byte ends there: the load measures the folder before it and ends.
