@@ -19,10 +19,6 @@
 #include "setup/Registration.h"
 #include "ui/Application.h"
 
-using platform::MessageBoxButtons;
-using platform::MessageBoxIcon;
-using platform::MessageBoxResult;
-
 namespace {
 
 const std::string ApplicationTitle = "Tavo CD Setup";
@@ -38,9 +34,10 @@ constexpr const char* InstalledWindowsViewerName = "orvana.exe";
 // the old one.
 constexpr const char* StagingFolderName = "classes.new";
 
-void Notice(const char* utf8Text, const char* utf8Caption) {
+// A box with OK and no icon.
+void Notice(const std::string& utf8Text, const char* utf8Caption) {
     platform::messageBox(platform::fromUtf8(utf8Text), platform::fromUtf8(utf8Caption),
-                         MessageBoxButtons::Ok, MessageBoxIcon::None);
+                         platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::None);
 }
 
 // A line under a message for the user who runs the program from a terminal: what to do about
@@ -84,8 +81,7 @@ void DeclareToDesktop(const std::string& cdLocation) {
     std::string text;
     for (const std::string& note : notes)
         text += (text.empty() ? "" : "\n") + note;
-    platform::messageBox(platform::fromUtf8(text), platform::fromUtf8("Upozornění"), MessageBoxButtons::Ok,
-                         MessageBoxIcon::None);
+    Notice(text, "Upozornění");
 }
 
 bool IsDriveRoot(const std::string& path) {
@@ -178,12 +174,12 @@ void CheckClassesZip(const std::string& contentRoot, const std::string& windowsD
         throw EInOutError("I/O error " + std::to_string(size.error().value()), size.error().value());
     if (*size != FaultyClassesSize)
         return;
-    const MessageBoxResult answer = platform::messageBox(
+    const platform::MessageBoxResult answer = platform::messageBox(
         platform::fromUtf8("Windows používá chybnou verzi souboru CLASSES.ZIP. Chyba v tomto "
                            "souboru má za následek špatný běh ovládacího programu Tavo CD. "
                            "Chcete jej nahradit ?."),
-        "Chyba", MessageBoxButtons::YesNo, MessageBoxIcon::Information);
-    if (answer != MessageBoxResult::Yes)
+        "Chyba", platform::MessageBoxButtons::YesNo, platform::MessageBoxIcon::Information);
+    if (answer != platform::MessageBoxResult::Yes)
         return;
     file->close();
     ReplaceClassesZip(contentRoot + "servis\\java\\classes.zip", classesDir);
@@ -194,7 +190,8 @@ void ReplaceClassesZip(const std::string& source, const std::string& classesDir)
     // Without the CD's copy there is nothing to replace the library with: it stays as it is.
     if (!platform::fileExists(source)) {
         platform::messageBox(platform::fromUtf8("Zdrojový adresář / soubor neexistuje."),
-                             platform::fromUtf8("Upozornění"), MessageBoxButtons::Ok, MessageBoxIcon::Error);
+                             platform::fromUtf8("Upozornění"), platform::MessageBoxButtons::Ok,
+                             platform::MessageBoxIcon::Error);
         return;
     }
     // The new library is copied beside the old one first. Only a complete copy takes its

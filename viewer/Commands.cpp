@@ -169,16 +169,9 @@ void TForm1::RunCopyCommand() {
         } else {
             Gauge1->Width = 343;
             Button1->Visible = true;
-            std::string source = SrcPath;
-            if (AloneMode == "2") {
-                if (!RunCommand.empty())
-                    source = SrcPath + RunCommand;
-                else if (!SetupCommand.empty())
-                    source = SrcPath + SetupCommand;
-            }
             // An error leaves here at once: busy mark set, stop button shown, the viewer
             // running, and the application's error report shows the message.
-            XCopy1.CopyTree(source, Label2->Caption);
+            XCopy1.CopyTree(SourcePath(), Label2->Caption);
             Button1->Visible = false;
             Gauge1->Width = 385;
             // A descriptor handed over during the copy waits for it; when one came, the

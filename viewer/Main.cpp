@@ -302,14 +302,18 @@ double TForm1::WindowsVersion() {
     return platform::getProfileString(Section, "Windows", "16", 3) == "32" ? 3.95 : 3.1;
 }
 
-void TForm1::RefreshSourceSize() {
-    std::string path = SrcPath;
+std::string TForm1::SourcePath() const {
     if (AloneMode == "2") {
         if (!RunCommand.empty())
-            path = SrcPath + RunCommand;
-        else if (!SetupCommand.empty())
-            path = SrcPath + SetupCommand;
+            return SrcPath + RunCommand;
+        if (!SetupCommand.empty())
+            return SrcPath + SetupCommand;
     }
+    return SrcPath;
+}
+
+void TForm1::RefreshSourceSize() {
+    const std::string path = SourcePath();
     if (ScanRunning)
         return;  // cannot happen: loads wait while a scan runs
     // A file is measured at once: one that cannot be measured is reported before any window.

@@ -92,6 +92,9 @@ public:
     // Loading (Main.cpp).
     bool LoadDescriptor(const std::string& path);
     double WindowsVersion();
+    // What the item copies and measures: SrcPath, or for an item of mode "2" the file of its
+    // run command (else of its setup command) below SrcPath.
+    std::string SourcePath() const;
     void RefreshSourceSize();
     void MeasureSource(const std::string& path);
 
