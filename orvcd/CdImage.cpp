@@ -456,6 +456,21 @@ std::string unpackImageData(const unsigned char* data, size_t size, int folder, 
     return unpackSource(source, folder, options, skipped);
 }
 
+namespace {
+
+// The name of an image's folder in the cache: the image's name and a hash of its path, size
+// and time of change, so that a changed or another image never takes an older unpacking.
+std::string unpackingName(const std::string& realImage, const struct stat& st) {
+    char identity[64];
+    std::snprintf(identity, sizeof identity, "%016llx",
+                  static_cast<unsigned long long>(fnv1a(realImage + '\0' + std::to_string(st.st_size) + '\0' +
+                                                        std::to_string(st.st_mtim.tv_sec) + '.' +
+                                                        std::to_string(st.st_mtim.tv_nsec))));
+    return folderStem(realImage) + "-" + identity;
+}
+
+} // namespace
+
 ImageFolder unpackImage(const std::string& image, const std::string& cacheFolder, const UnpackOptions& options) {
     char real[PATH_MAX];
     // Non-blocking: a pipe put in the image's place meanwhile cannot hold the open.
@@ -467,12 +482,7 @@ ImageFolder unpackImage(const std::string& image, const std::string& cacheFolder
     Fd cache = openCacheFolder(cacheFolder, error);
     if (cache.get() < 0)
         return {"", error};
-    char identity[64];
-    std::snprintf(identity, sizeof identity, "%016llx",
-                  static_cast<unsigned long long>(fnv1a(std::string(real) + '\0' + std::to_string(st.st_size) + '\0' +
-                                                        std::to_string(st.st_mtim.tv_sec) + '.' +
-                                                        std::to_string(st.st_mtim.tv_nsec))));
-    const std::string name = folderStem(real) + "-" + identity;
+    const std::string name = unpackingName(real, st);
     const std::string folder = cacheFolder + "/" + name;
     // An earlier unpacking is taken only when nobody else could have made or changed it.
     const auto takeExisting = [&](std::string& why) {

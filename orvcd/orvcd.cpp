@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "CdImage.h"
 #include "Progress.h"
 
+#include "cdlocation/CdLocation.h"
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
 #include "platform/posix/MachineFolder.h"
@@ -80,11 +82,14 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+struct Arguments {
     std::string drive = "E", root = "\\", windows = "32", cdFolder;
     bool setup = true;
+};
+
+// The arguments checked; an exit status when the program ends here (help, version or a usage
+// error).
+std::optional<int> parseArguments(int argc, char** argv, Arguments& a) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help") {
@@ -96,53 +101,54 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--no-setup") {
-            setup = false;
+            a.setup = false;
             continue;
         }
         if ((arg == "--drive" || arg == "--root" || arg == "--windows") && i + 1 < argc) {
             std::string value = argv[++i];
-            (arg == "--drive" ? drive : arg == "--root" ? root : windows) = value;
+            (arg == "--drive" ? a.drive : arg == "--root" ? a.root : a.windows) = value;
         } else if (!arg.empty() && arg[0] == '-') {
             return usageError("unknown option " + arg);
-        } else if (cdFolder.empty()) {
-            cdFolder = arg;
+        } else if (a.cdFolder.empty()) {
+            a.cdFolder = arg;
         } else {
             return usageError("one CD folder only");
         }
     }
-    if (cdFolder.empty())
+    if (a.cdFolder.empty())
         return usageError("no CD folder given");
     // C: is the machine's own disk and Z: the whole Linux file system; a CD takes another.
-    if (drive.size() != 1 || !std::isalpha(static_cast<unsigned char>(drive[0])) ||
-        std::strchr("cCzZ", drive[0]))
+    if (a.drive.size() != 1 || !std::isalpha(static_cast<unsigned char>(a.drive[0])) ||
+        std::strchr("cCzZ", a.drive[0]))
         return usageError("the drive is one letter from D to Y");
-    drive[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
-    if (windows != "32" && windows != "16")
+    a.drive[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(a.drive[0])));
+    if (a.windows != "32" && a.windows != "16")
         return usageError("--windows takes 32 or 16");
-    if (root.find('/') != std::string::npos || root.find_first_of("\r\n") != std::string::npos)
+    if (a.root.find('/') != std::string::npos || a.root.find_first_of("\r\n") != std::string::npos)
         return usageError("the root is a Windows folder path with \\, such as \\ or \\tavo");
+    return std::nullopt;
+}
 
-    if (orvcd::isImageFile(cdFolder)) {
-        const std::string cache = orvcd::imageCacheFolder();
-        orvcd::ImageFolder unpacked = orvcd::unpackImage(cdFolder, cache, {.progress = orvcd::progressOnStandardError()});
-        if (unpacked.folder.empty()) {
-            std::cerr << "orvcd: " << cdFolder << ": " << unpacked.error << "\n";
-            return 1;
-        }
-        std::cout << (unpacked.unpacked ? "Image unpacked into " : "Image already unpacked in ")
-                  << unpacked.folder << "\n";
-        cdFolder = unpacked.folder;
+// The CD folder itself, or the folder an image given in its place is unpacked into; empty
+// when there is none (said on standard error).
+std::string cdFolderOf(const std::string& given) {
+    if (!orvcd::isImageFile(given))
+        return given;
+    const std::string cache = orvcd::imageCacheFolder();
+    orvcd::ImageFolder unpacked = orvcd::unpackImage(given, cache, {.progress = orvcd::progressOnStandardError()});
+    if (unpacked.folder.empty()) {
+        std::cerr << "orvcd: " << given << ": " << unpacked.error << "\n";
+        return {};
     }
+    std::cout << (unpacked.unpacked ? "Image unpacked into " : "Image already unpacked in ") << unpacked.folder
+              << "\n";
+    return unpacked.folder;
+}
 
-    char real[PATH_MAX];
-    struct stat st {};
-    if (!::realpath(cdFolder.c_str(), real) || ::stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        std::cerr << "orvcd: " << cdFolder << " is not a folder\n";
-        return 1;
-    }
-
-    const std::string machine = platform::machineFolder();
-    const std::string link = machine + "/dosdevices/" +
+// The drive becomes a link to the CD folder `real`; false when it cannot (said on standard
+// error).
+bool linkCdDrive(const std::string& drive, const char* real) {
+    const std::string link = platform::machineFolder() + "/dosdevices/" +
                              static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0]))) + ":";
     std::string previous;
     if (std::error_code error = platform::linkDrive(drive[0], real, previous)) {
@@ -150,25 +156,49 @@ int main(int argc, char** argv) {
             std::cerr << "orvcd: " << link << " is not a drive link; left as it is\n";
         else
             std::cerr << "orvcd: cannot make " << link << ": " << error.message() << "\n";
-        return 1;
+        return false;
     }
     // Said aloud: the drive named another folder until now.
     if (!previous.empty())
         std::cout << "Drive " << drive << ": was " << previous << "\n";
+    return true;
+}
 
-    const std::string cp1250Root = platform::fromUtf8(root);
-    for (auto [key, value] : {std::pair<const char*, const std::string&>{"Drive", drive},
-                              {"Root", cp1250Root}, {"Windows", windows}}) {
-        if (std::error_code error = platform::writeProfileString("Orvana", key, value)) {
+bool writeCdLocation(const Arguments& a) {
+    const std::string cp1250Root = platform::fromUtf8(a.root);
+    for (auto [key, value] : {std::pair<const char*, const std::string&>{"Drive", a.drive},
+                              {"Root", cp1250Root}, {"Windows", a.windows}}) {
+        if (std::error_code error = platform::writeProfileString(cdlocation::Section, key, value)) {
             std::cerr << "orvcd: cannot write " << key << " into WIN.INI: " << error.message() << "\n";
-            return 1;
+            return false;
         }
     }
-    std::cout << "Machine folder: " << machine << "\n"
-              << "Drive " << drive << ": -> " << real << "\n"
-              << "WIN.INI [Orvana]: Drive=" << drive << ", Root=" << root << ", Windows=" << windows << "\n";
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Arguments a;
+    if (std::optional<int> status = parseArguments(argc, argv, a))
+        return *status;
+    const std::string cdFolder = cdFolderOf(a.cdFolder);
+    if (cdFolder.empty())
+        return 1;
+
+    char real[PATH_MAX];
+    struct stat st {};
+    if (!::realpath(cdFolder.c_str(), real) || ::stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::cerr << "orvcd: " << cdFolder << " is not a folder\n";
+        return 1;
+    }
+    if (!linkCdDrive(a.drive, real) || !writeCdLocation(a))
+        return 1;
+    std::cout << "Machine folder: " << platform::machineFolder() << "\n"
+              << "Drive " << a.drive << ": -> " << real << "\n"
+              << "WIN.INI [Orvana]: Drive=" << a.drive << ", Root=" << a.root << ", Windows=" << a.windows << "\n";
     const std::string setupProgram = installedSetup();
-    if (!setup) {
+    if (!a.setup) {
         std::cout << "Next: " << (setupProgram.empty() ? "orvset" : setupProgram) << "\n";
         return 0;
     }
