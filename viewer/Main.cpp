@@ -17,7 +17,6 @@
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "platform/WinPath.h"
-#include "platform/WindowMessages.h"
 #include "ui/Application.h"
 #include "viewer/NumberFormat.h"
 #include "viewer/Startup.h"
