@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "platform/Files.h"
 #include "XdgFolders.h"
 
 namespace platform::browserfiles {
@@ -110,9 +111,8 @@ std::vector<std::string> entryNames(const std::string& folder) {
     if (!dir)
         return names;
     while (const dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
+        if (!isDotName(entry->d_name))
+            names.push_back(entry->d_name);
     }
     ::closedir(dir);
     return names;

@@ -172,15 +172,14 @@ std::error_code win32::listEntries(const std::wstring& folder, Listing how, bool
     do {
         if (between)
             between();
-        const std::wstring_view wideName = data.cFileName;
         FolderEntry entry;
+        entry.diskName = utf8Of(data.cFileName);
         if (how == Listing::Walk) {
-            if (wideName == L"." || wideName == L".." || !walkEntry(data, folder, entry))
+            if (isDotName(entry.diskName) || !walkEntry(data, folder, entry))
                 continue;
         } else {
             pathEntry(data, withSizes, entry);
         }
-        entry.diskName = utf8Of(wideName);
         entry.name = fromUtf8(entry.diskName);
         entries.push_back(std::move(entry));
     } while (::FindNextFileW(find, &data));
