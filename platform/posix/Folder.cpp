@@ -20,6 +20,7 @@
 #include "platform/Machine.h"
 #include "platform/posix/FilesInternal.h"
 #include "platform/posix/MachineFolder.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace platform {
 namespace {
@@ -66,12 +67,11 @@ template <class Each>
 std::error_code forEachEntry(int listFd, Each&& each) {
     if (listFd < 0)
         return lastError();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd), ::closedir);
-    if (!dir) {
-        std::error_code error = lastError();
-        ::close(listFd);
-        return error;
-    }
+    posix::UniqueFd owned(listFd);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(owned.get()), ::closedir);
+    if (!dir)
+        return lastError();
+    owned.release();  // closedir closes it now
     const int folderFd = ::dirfd(dir.get());
     for (;;) {
         errno = 0;
@@ -361,29 +361,21 @@ FileIdentity Folder::identity() const {
 }
 
 bool Folder::isWithin(const FileIdentity& ancestor) const {
-    int fd = ::dup(handle_);
-    if (fd < 0)
-        return false;
+    posix::UniqueFd fd(::dup(handle_));
     // Up through ".." to the root, whose parent is itself; a bound keeps an odd file system
     // from leading round in a circle.
-    for (int depth = 0; depth < 4096; ++depth) {
+    for (int depth = 0; depth < 4096 && fd.get() >= 0; ++depth) {
         struct stat st;
-        if (::fstat(fd, &st) != 0)
+        if (::fstat(fd.get(), &st) != 0)
             break;
-        if (identityOf(st) == ancestor) {
-            ::close(fd);
+        if (identityOf(st) == ancestor)
             return true;
-        }
-        int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        posix::UniqueFd parent(::openat(fd.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat pst;
-        bool atRoot = parent < 0 || ::fstat(parent, &pst) != 0 || identityOf(pst) == identityOf(st);
-        ::close(fd);
-        fd = parent;
-        if (atRoot)
+        if (parent.get() < 0 || ::fstat(parent.get(), &pst) != 0 || identityOf(pst) == identityOf(st))
             break;
+        fd = std::move(parent);
     }
-    if (fd >= 0)
-        ::close(fd);
     return false;
 }
 
