@@ -95,7 +95,7 @@ int64_t TXCopy::FolderCount() const {
 }
 
 void TXCopy::AddFolderSize(std::string folder) {
-    std::vector<platform::DirEntry> entries;
+    std::vector<platform::FolderEntry> entries;
     if (platform::listFolder(folder, FilesMask, true, entries))
         return;  // a folder that cannot be listed holds nothing to measure
     for (const auto& entry : entries)

@@ -126,10 +126,12 @@ void removeStaleUnpackings(int cache) {
     // a folder is never seen between its making and its lock.
     (void)::flock(cache, LOCK_EX);
     std::vector<std::pair<std::string, UniqueFd>> stale;
-    const int listing = ::dup(cache);
-    if (DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr) {
-        ::rewinddir(dir);
-        while (const dirent* e = ::readdir(dir)) {
+    UniqueFd listing(::dup(cache));
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(listing.get() >= 0 ? ::fdopendir(listing.get()) : nullptr, ::closedir);
+    if (dir) {
+        listing.release();  // closedir closes it now
+        ::rewinddir(dir.get());
+        while (const dirent* e = ::readdir(dir.get())) {
             const std::string name = e->d_name;
             if (name.compare(0, kUnpacking.size(), kUnpacking) != 0)
                 continue;
@@ -139,9 +141,6 @@ void removeStaleUnpackings(int cache) {
                 ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0)
                 stale.emplace_back(name, std::move(folder));
         }
-        ::closedir(dir);
-    } else if (listing >= 0) {
-        ::close(listing);
     }
     (void)::flock(cache, LOCK_UN);
     // Best effort on purpose: what stays is tried again by the next run.

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "File.h"
+
 namespace platform {
 
 enum FileAttribute : uint32_t {
@@ -18,6 +20,9 @@ enum FileAttribute : uint32_t {
     faDirectory = 0x10,
     faArchive = 0x20,
 };
+
+// Whether a listing's entry is "." or "..", the folder itself or its parent: no entry of its own.
+bool isDotName(std::string_view name);
 
 // Whether a listing with this mask yields an entry with these attributes: every entry except
 // one that carries hidden, system, volume label or folder while the mask lacks it.
@@ -41,13 +46,18 @@ std::error_code replaceFile(std::string_view from, std::string_view to);
 std::error_code removeFile(std::string_view winPath);       // a file, not a folder
 std::error_code removeDirectory(std::string_view winPath);  // an empty folder
 
-struct DirEntry {
-    std::string name;  // code page 1250
-    // Always holds faDirectory and, for names beginning with "." (other than "." and ".."),
-    // faHidden. The bits of user.DOSATTRIB are read only when the mask needs them to exclude
-    // entries, and faReadOnly only when sizes are asked for.
+// One entry of a listing, by path (listFolder) or of an open folder (Folder::list).
+struct FolderEntry {
+    std::string diskName;  // the name as stored: opaque bytes, used to open the entry
+    std::string name;      // the Windows name, code page 1250 ("?" for letters it lacks)
+    bool folder = false;
+    uint64_t size = 0;  // of a file, when sizes are asked for; 0 otherwise
+    FileIdentity identity;  // of a folder; of a file only where the listing has it at no cost
+    // Of a listing by path: the Windows attributes the system's listing has at no cost. On
+    // Linux faDirectory, faHidden for names beginning with "." (other than "." and ".."), and
+    // faReadOnly when sizes are asked for; the bits of user.DOSATTRIB only when the mask needs
+    // them to exclude entries.
     uint32_t attributes = 0;
-    uint64_t size = 0;  // 0 unless sizes are asked for
 };
 
 // The entries of a folder, as a listing of folder + "*.*" with the attribute mask yields them:
@@ -55,6 +65,6 @@ struct DirEntry {
 // Only regular files and folders are entries (a link counts as the one it leads to); dangling
 // links, pipes, sockets and devices are left out. An error when the folder cannot be listed.
 std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
-                           std::vector<DirEntry>& entries);
+                           std::vector<FolderEntry>& entries);
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "File.h"
+#include "Files.h"
 #include "NativeHandle.h"
 #include "Result.h"
 
@@ -25,18 +26,6 @@ enum class Listing {
     // What a listing of folder + "*.*" gives: "." and ".." where the system has them, a link
     // counts as what it leads to, and each entry has its attributes.
     Path,
-};
-
-// One entry of a listing.
-struct FolderEntry {
-    std::string diskName;  // the name as stored: opaque bytes, used to open the entry
-    std::string name;      // the Windows name, code page 1250 ("?" for letters it lacks)
-    bool folder = false;
-    uint64_t size = 0;  // of a file, when sizes were asked for
-    FileIdentity identity;  // of a folder; of a file only where the listing has it at no cost
-    // Of a path listing: the Windows attributes the system's listing has at no cost. On Linux
-    // the folder bit, hidden for a dot name, and read-only when sizes were asked for.
-    uint32_t attributes = 0;
 };
 
 // The key under which two entries count as the same Windows name: folded letter case of

@@ -1,7 +1,10 @@
-// The portable part of the registry: its error codes and the typed setters and readers.
+// The portable part of the registry: its error codes, the checks of names and rights before
+// a system is asked, and the typed setters and readers.
 #include "Registry.h"
 
 #include <atomic>
+
+#include "RegistryText.h"
 
 namespace platform {
 
@@ -24,6 +27,9 @@ public:
 
 std::atomic<bool> machineWritesRefused{false};
 
+// A line break would end the name in a text store and cannot be typed in any editor of it.
+bool validValueName(std::string_view name) { return name.find_first_of("\r\n") == std::string_view::npos; }
+
 } // namespace
 
 void refuseMachineWrites(bool refuse) { machineWritesRefused = refuse; }
@@ -40,6 +46,32 @@ const std::error_category& registryCategory() {
 }
 
 std::error_code make_error_code(RegistryError e) { return {static_cast<int>(e), registryCategory()}; }
+
+Result<RegistryKey> RegistryKey::create(RegistryRoot root, std::string_view path) {
+    if (std::error_code refused = refusedWrite(root))
+        return refused;
+    auto normal = RegistryText::normalisePath(path);
+    if (!normal || normal->empty())
+        return make_error_code(RegistryError::InvalidName);
+    return createNative(root, *normal);
+}
+
+Result<RegistryKey> RegistryKey::open(RegistryRoot root, std::string_view path) {
+    auto normal = RegistryText::normalisePath(path);
+    if (!normal || normal->empty())
+        return make_error_code(RegistryError::InvalidName);
+    return openNative(root, *normal);
+}
+
+bool RegistryKey::exists(RegistryRoot root, std::string_view path) { return open(root, path).ok(); }
+
+std::error_code RegistryKey::setValue(const RegistryValue& value) {
+    if (std::error_code refused = refusedWrite(root_))
+        return refused;
+    if (!validValueName(value.name))
+        return make_error_code(RegistryError::InvalidName);
+    return setValueNative(value);
+}
 
 std::error_code RegistryKey::setString(std::string_view name, std::string_view value) {
     // The data counts the terminating zero, as the registry stores strings.

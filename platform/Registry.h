@@ -71,6 +71,12 @@ public:
 
 private:
     RegistryKey(RegistryRoot root, std::string path) : root_(root), path_(std::move(path)) {}
+    // What each system does once the portable checks have passed: `path` is normalised and
+    // not empty, writes to `root` are allowed, and the value's name is a valid one.
+    static Result<RegistryKey> createNative(RegistryRoot root, const std::string& path);
+    static Result<RegistryKey> openNative(RegistryRoot root, const std::string& path);
+    std::error_code setValueNative(const RegistryValue& value);
+
     RegistryRoot root_;
     std::string path_;  // as normalised, without leading or trailing "\"
 };

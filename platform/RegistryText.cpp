@@ -376,6 +376,52 @@ std::optional<RegistryText> RegistryText::parse(std::string_view bytes, std::str
     return parseOwned(std::string(bytes), std::move(rootName));
 }
 
+RegistryText::Key* RegistryText::beginKey(std::string_view full, const std::string& rootPrefix) {
+    if (sameText(full, root_)) {
+        Key* key = &storage_.emplace_back();
+        keys_.push_back(key);
+        return key;
+    }
+    if (!startsWithText(full, rootPrefix))
+        return nullptr;
+    std::string_view path = full.substr(rootPrefix.size());
+    while (!path.empty() && path.front() == '\\')
+        path.remove_prefix(1);
+    while (!path.empty() && path.back() == '\\')
+        path.remove_suffix(1);
+    if (path.empty() || path.find("\\\\") != std::string_view::npos)
+        return nullptr;
+    addImpliedParents(path);
+    Key* key = &storage_.emplace_back();
+    key->path = path;
+    keys_.push_back(key);
+    Key* indexed = findKey(path);
+    if (indexed && !indexed->implicit()) {
+        Key* last = indexed;
+        while (last->more)
+            last = last->more;
+        last->more = key;  // a key written twice: both parts count, the first is its place
+    } else {
+        index(storage_.size() - 1);
+    }
+    return key;
+}
+
+void RegistryText::addImpliedParents(std::string_view path) {
+    // Parents that have no header of their own exist through this key.
+    size_t missingFrom = path.size();
+    for (size_t cut = path.rfind('\\'); cut != std::string_view::npos && cut > 0; cut = path.rfind('\\', cut - 1)) {
+        if (findKey(path.substr(0, cut)))
+            break;
+        missingFrom = cut;
+    }
+    for (size_t cut = missingFrom; cut < path.size(); cut = path.find('\\', cut + 1)) {
+        insertKey(keys_.size(), path.substr(0, cut), true);
+        if (path.find('\\', cut + 1) == std::string_view::npos)
+            break;
+    }
+}
+
 std::optional<RegistryText> RegistryText::parseOwned(std::string bytes, std::string rootName) {
     RegistryText store(std::move(rootName));
     if (bytes.empty())
@@ -417,48 +463,11 @@ std::optional<RegistryText> RegistryText::parseOwned(std::string bytes, std::str
         if (trimmed.front() == '[') {
             if (trimmed.back() != ']')
                 return std::nullopt;
-            std::string_view full = trimmed.substr(1, trimmed.size() - 2);
             endKey(lineStart);
             keyStart = lineStart;
-            if (sameText(full, store.root_)) {
-                key = &store.storage_.emplace_back();
-                store.keys_.push_back(key);
-                continue;
-            }
-            if (!startsWithText(full, rootPrefix))
+            key = store.beginKey(trimmed.substr(1, trimmed.size() - 2), rootPrefix);
+            if (!key)
                 return std::nullopt;
-            std::string_view path = full.substr(rootPrefix.size());
-            while (!path.empty() && path.front() == '\\')
-                path.remove_prefix(1);
-            while (!path.empty() && path.back() == '\\')
-                path.remove_suffix(1);
-            if (path.empty() || path.find("\\\\") != std::string_view::npos)
-                return std::nullopt;
-            // Parents that have no header of their own exist through this key.
-            size_t missingFrom = path.size();
-            for (size_t cut = path.rfind('\\'); cut != std::string_view::npos && cut > 0;
-                 cut = path.rfind('\\', cut - 1)) {
-                if (store.findKey(path.substr(0, cut)))
-                    break;
-                missingFrom = cut;
-            }
-            for (size_t cut = missingFrom; cut < path.size(); cut = path.find('\\', cut + 1)) {
-                store.insertKey(store.keys_.size(), path.substr(0, cut), true);
-                if (path.find('\\', cut + 1) == std::string_view::npos)
-                    break;
-            }
-            key = &store.storage_.emplace_back();
-            key->path = path;
-            store.keys_.push_back(key);
-            Key* indexed = store.findKey(path);
-            if (indexed && !indexed->implicit()) {
-                Key* last = indexed;
-                while (last->more)
-                    last = last->more;
-                last->more = key;  // a key written twice: both parts count, the first is its place
-            } else {
-                store.index(store.storage_.size() - 1);
-            }
         } else if (trimmed.front() == '@' || trimmed.front() == '"') {
             if (!key || !parseValueLine(line, lines, nullptr))
                 return std::nullopt;

@@ -83,6 +83,10 @@ private:
     std::string_view keep(std::string text);  // text that lives as long as the store
     size_t indexOf(const Key* key) const;
     Key& insertKey(size_t at, std::string_view path, bool implicit);
+    // Of a text being parsed: the key its header "[full]" begins, the root key or one below
+    // it; nothing when the header names no key of this root.
+    Key* beginKey(std::string_view full, const std::string& rootPrefix);
+    void addImpliedParents(std::string_view path);  // the parents no header of their own made
     static Key::Lines& linesOf(Key& key);         // the key's lines, split out of its text
     void giveLines(size_t at);                     // an implicit key gets its header line
     std::string_view& textBefore(size_t at);       // the last piece of text before key `at`

@@ -165,7 +165,7 @@ void DirectoryListBox::readItems() {
         items_.push_back({part, path, ++level, true});
     }
     ItemIndex = int(items_.size()) - 1;
-    std::vector<platform::DirEntry> entries;
+    std::vector<platform::FolderEntry> entries;
     if (platform::listFolder(directory_, platform::faDirectory, false, entries))
         return;  // an unreadable folder shows no sub-folders, as an empty one would
     std::vector<std::string> names;

@@ -8,6 +8,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/posix/RuntimeFolder.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace platform::posix {
 
@@ -16,15 +17,14 @@ namespace {
 constexpr std::string_view header = "orvana-atoms 1\n";
 
 std::optional<std::string> readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0)
         return std::nullopt;
     std::string bytes;
     char chunk[4096];
     ssize_t n;
-    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+    while ((n = ::read(fd.get(), chunk, sizeof chunk)) > 0)
         bytes.append(chunk, static_cast<size_t>(n));
-    ::close(fd);
     if (n < 0)
         return std::nullopt;
     return bytes;

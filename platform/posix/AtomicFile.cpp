@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
 #include <vector>
 #include <sys/file.h>
@@ -158,15 +159,16 @@ std::string tempPrefix(const std::string& path) { return "." + nameOf(path) + ".
 // writer of this file is at work, so every one there is stale.
 void removeStaleTemps(const std::string& path) {
     std::string folder = folderOf(path), prefix = tempPrefix(path);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;  // nothing found is nothing to clean; the write itself will tell
     std::vector<std::string> stale;
-    while (dirent* entry = ::readdir(dir)) {
-        if (isTempName(entry->d_name, prefix))
-            stale.push_back(folder + "/" + entry->d_name);
+    {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+        if (!dir)
+            return;  // nothing found is nothing to clean; the write itself will tell
+        while (dirent* entry = ::readdir(dir.get())) {
+            if (isTempName(entry->d_name, prefix))
+                stale.push_back(folder + "/" + entry->d_name);
+        }
     }
-    ::closedir(dir);
     for (const std::string& name : stale)
         ::unlink(name.c_str());
 }

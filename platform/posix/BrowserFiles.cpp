@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <cstdlib>
 #include <dirent.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "platform/Files.h"
 #include "XdgFolders.h"
 
 namespace platform::browserfiles {
@@ -106,15 +108,13 @@ std::string below(const std::string& folder, std::string_view name) { return fol
 
 std::vector<std::string> entryNames(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir)
         return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!isDotName(entry->d_name))
+            names.push_back(entry->d_name);
     }
-    ::closedir(dir);
     return names;
 }
 

@@ -86,7 +86,7 @@ Result<File> File::create(std::string_view winPath) {
         return lastError();
     // A replaced file starts again with normal attributes; failing that changes nothing.
     if (dosBits != 0)
-        (void)::fremovexattr(fd, "user.DOSATTRIB");
+        (void)::fremovexattr(fd, posix::kDosAttrib);
     if (!existed)
         posix::noteAdded(*path);
     return File(fd);

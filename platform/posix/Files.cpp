@@ -22,8 +22,6 @@ namespace platform {
 namespace posix {
 
 namespace {
-constexpr const char* kDosAttrib = "user.DOSATTRIB";
-constexpr uint32_t kXattrBits = faHidden | faSysFile | faArchive;
 
 uint32_t parseDosAttrib(const char* text) {
     // The text form "0x22"; a binary tail after the text is of no interest here.
@@ -31,17 +29,19 @@ uint32_t parseDosAttrib(const char* text) {
         return static_cast<uint32_t>(std::strtoul(text + 2, nullptr, 16));
     return 0;
 }
-} // namespace
 
-uint32_t readDosAttrib(const std::string& linuxPath) {
+// Reads the attribute through `get` (getxattr's contract: a null buffer asks for the size),
+// in a larger buffer when a long binary tail makes it exceed the first one.
+template <class Get>
+uint32_t readDosAttribWith(Get get) {
     char buf[128];
-    ssize_t n = ::getxattr(linuxPath.c_str(), kDosAttrib, buf, sizeof buf - 1);
+    ssize_t n = get(buf, sizeof buf - 1);
     if (n < 0 && errno == ERANGE) {
-        ssize_t size = ::getxattr(linuxPath.c_str(), kDosAttrib, nullptr, 0);
+        ssize_t size = get(nullptr, 0);
         if (size <= 0)
             return 0;
         std::vector<char> big(static_cast<size_t>(size) + 1);
-        n = ::getxattr(linuxPath.c_str(), kDosAttrib, big.data(), big.size() - 1);
+        n = get(big.data(), big.size() - 1);
         if (n <= 0)
             return 0;
         big[static_cast<size_t>(n)] = '\0';
@@ -52,9 +52,19 @@ uint32_t readDosAttrib(const std::string& linuxPath) {
     buf[n] = '\0';
     return parseDosAttrib(buf);
 }
+} // namespace
+
+uint32_t readDosAttrib(const std::string& linuxPath) {
+    return readDosAttribWith(
+        [&](char* buf, size_t size) { return ::getxattr(linuxPath.c_str(), kDosAttrib, buf, size); });
+}
+
+uint32_t readDosAttrib(int fd) {
+    return readDosAttribWith([fd](char* buf, size_t size) { return ::fgetxattr(fd, kDosAttrib, buf, size); });
+}
 
 bool dotHidden(const char* name) {
-    return name[0] == '.' && !(name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+    return name[0] == '.' && !isDotName(name);
 }
 
 uint32_t attributesOf(const std::string& linuxPath, const struct stat& st, bool withXattr) {
@@ -90,16 +100,16 @@ bool unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 
 // Writes the hidden, system and archive bits; no bits at all means no attribute.
 std::error_code writeDosAttrib(const std::string& path, uint32_t attributes) {
-    uint32_t bits = attributes & (faHidden | faSysFile | faArchive);
+    uint32_t bits = attributes & posix::kXattrBits;
     int rc;
     if (bits == 0) {
-        rc = ::removexattr(path.c_str(), "user.DOSATTRIB");
+        rc = ::removexattr(path.c_str(), posix::kDosAttrib);
         if (rc != 0 && errno == ENODATA)
             return {};
     } else {
         char text[16];
         int len = std::snprintf(text, sizeof text, "0x%x", bits);
-        rc = ::setxattr(path.c_str(), "user.DOSATTRIB", text, static_cast<size_t>(len), 0);
+        rc = ::setxattr(path.c_str(), posix::kDosAttrib, text, static_cast<size_t>(len), 0);
     }
     if (rc != 0 && !unsupported(errno))
         return lastError();
@@ -223,24 +233,21 @@ std::error_code removeDirectory(std::string_view winPath) {
 }
 
 std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
-                           std::vector<DirEntry>& entries) {
+                           std::vector<FolderEntry>& entries) {
     if (auto fault = faults::injected(faults::Operation::List, folderWinPath)) return fault;
     entries.clear();
     std::optional<std::string> folder = toLinuxPath(folderWinPath);
     if (!folder)
         return noSuchPath();
-    std::vector<FolderEntry> found;
     const int listFd = ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    std::error_code error = posix::listEntries(listFd, Listing::Path, withSizes, found);
+    std::error_code error = posix::listEntries(listFd, Listing::Path, withSizes, entries);
     // Only a mask that lacks hidden or system needs the bits of user.DOSATTRIB.
     const bool needXattr = (mask & (faHidden | faSysFile)) != (faHidden | faSysFile);
-    for (FolderEntry& entry : found) {
+    std::erase_if(entries, [&](FolderEntry& entry) {
         if (needXattr && listingIncludes(entry.attributes, mask))
-            entry.attributes |= posix::readDosAttrib(*folder + "/" + entry.diskName) &
-                                (faHidden | faSysFile | faArchive);
-        if (listingIncludes(entry.attributes, mask))
-            entries.push_back({std::move(entry.name), entry.attributes, entry.size});
-    }
+            entry.attributes |= posix::readDosAttrib(*folder + "/" + entry.diskName) & posix::kXattrBits;
+        return !listingIncludes(entry.attributes, mask);
+    });
     return error;
 }
 

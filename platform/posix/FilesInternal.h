@@ -10,12 +10,22 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/Folder.h"
 
 namespace platform::posix {
 
-// Bits of user.DOSATTRIB ("0x22" and the like); 0 when there is none or it cannot be read.
+// The extended attribute that keeps the DOS attribute bits a mode cannot hold, as Samba
+// writes it ("0x22" and the like, maybe followed by a binary tail): other programs' files
+// carry it, so it is read and written in that form.
+inline constexpr const char* kDosAttrib = "user.DOSATTRIB";
+// The bits of user.DOSATTRIB that count for an entry: hidden, system and archive.
+inline constexpr uint32_t kXattrBits = faHidden | faSysFile | faArchive;
+
+// Bits of user.DOSATTRIB of a path, or of an open file; 0 when there is none or it cannot be
+// read.
 uint32_t readDosAttrib(const std::string& linuxPath);
+uint32_t readDosAttrib(int fd);
 // Folder, read-only, hidden-by-name from the status; the DOSATTRIB bits when withXattr.
 uint32_t attributesOf(const std::string& linuxPath, const struct stat& st, bool withXattr);
 // Whether a file name makes an entry hidden by itself (begins with ".", other than . and ..).

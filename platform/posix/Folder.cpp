@@ -20,6 +20,7 @@
 #include "platform/Machine.h"
 #include "platform/posix/FilesInternal.h"
 #include "platform/posix/MachineFolder.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace platform {
 namespace {
@@ -46,22 +47,6 @@ mode_t currentUmask() {
     return mask;
 }
 
-bool isDotEntry(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-uint32_t dosAttribBits(int fd) {
-    char text[64];
-    ssize_t n = ::fgetxattr(fd, "user.DOSATTRIB", text, sizeof text - 1);
-    if (n <= 2)
-        return 0;
-    text[n] = '\0';
-    if (text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
-        return 0;
-    return static_cast<uint32_t>(std::strtoul(text + 2, nullptr, 16)) &
-           (faHidden | faSysFile | faArchive);
-}
-
 int openDirectoryAt(int fd, const char* name) {
     return ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
 }
@@ -82,12 +67,11 @@ template <class Each>
 std::error_code forEachEntry(int listFd, Each&& each) {
     if (listFd < 0)
         return lastError();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd), ::closedir);
-    if (!dir) {
-        std::error_code error = lastError();
-        ::close(listFd);
-        return error;
-    }
+    posix::UniqueFd owned(listFd);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(owned.get()), ::closedir);
+    if (!dir)
+        return lastError();
+    owned.release();  // closedir closes it now
     const int folderFd = ::dirfd(dir.get());
     for (;;) {
         errno = 0;
@@ -100,7 +84,7 @@ std::error_code forEachEntry(int listFd, Each&& each) {
 
 // An entry as a walk takes it; false when it is left out.
 bool walkEntry(const dirent& e, int folderFd, bool withSizes, FolderEntry& entry) {
-    if (isDotEntry(e.d_name))
+    if (isDotName(e.d_name))
         return false;
     struct stat st;
     switch (e.d_type) {
@@ -272,7 +256,7 @@ void Folder::readTargetNames() {
     // the same Windows name. Of several, the first one listed is the one a create meets. A
     // folder that cannot be read (or not to its end) has the names that were read.
     (void)forEachEntry(listingDescriptor(handle_), [this](const dirent& e, int) {
-        if (!isDotEntry(e.d_name))
+        if (!isDotName(e.d_name))
             names_->byKey.emplace(targetKey(e.d_name), TargetEntry{e.d_name, e.d_type});
     });
 }
@@ -352,7 +336,7 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     // Checked here, not left to open(2): root passes the permission bits.
     if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) || identityOf(st) == source)
         return refused();
-    uint32_t bits = dosAttribBits(fd);
+    uint32_t bits = posix::readDosAttrib(fd) & posix::kXattrBits;
     if (bits & (faHidden | faSysFile))
         return refused();
     // The replaced file gets the bits a new copy would: what the old file let others do must
@@ -365,7 +349,7 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
         return lastError();
     // A replaced file starts again with normal attributes; failing that changes nothing.
     if (bits != 0)
-        (void)::fremovexattr(fd, "user.DOSATTRIB");
+        (void)::fremovexattr(fd, posix::kDosAttrib);
     return file;
 }
 
@@ -377,29 +361,21 @@ FileIdentity Folder::identity() const {
 }
 
 bool Folder::isWithin(const FileIdentity& ancestor) const {
-    int fd = ::dup(handle_);
-    if (fd < 0)
-        return false;
+    posix::UniqueFd fd(::dup(handle_));
     // Up through ".." to the root, whose parent is itself; a bound keeps an odd file system
     // from leading round in a circle.
-    for (int depth = 0; depth < 4096; ++depth) {
+    for (int depth = 0; depth < 4096 && fd.get() >= 0; ++depth) {
         struct stat st;
-        if (::fstat(fd, &st) != 0)
+        if (::fstat(fd.get(), &st) != 0)
             break;
-        if (identityOf(st) == ancestor) {
-            ::close(fd);
+        if (identityOf(st) == ancestor)
             return true;
-        }
-        int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        posix::UniqueFd parent(::openat(fd.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat pst;
-        bool atRoot = parent < 0 || ::fstat(parent, &pst) != 0 || identityOf(pst) == identityOf(st);
-        ::close(fd);
-        fd = parent;
-        if (atRoot)
+        if (parent.get() < 0 || ::fstat(parent.get(), &pst) != 0 || identityOf(pst) == identityOf(st))
             break;
+        fd = std::move(parent);
     }
-    if (fd >= 0)
-        ::close(fd);
     return false;
 }
 

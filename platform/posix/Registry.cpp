@@ -216,68 +216,59 @@ std::error_code updateHive(RegistryRoot root, const Change& change, std::string*
     return error;
 }
 
-bool validValueName(std::string_view name) { return name.find_first_of("\r\n") == std::string_view::npos; }
+// A key as its hive stores it; the key lives as long as the hive held with it.
+struct StoredKey {
+    std::shared_ptr<const RegistryText> hive;
+    const RegistryText::Key* key;
+};
+
+Result<StoredKey> storedKey(RegistryRoot root, const std::string& path) {
+    auto store = loadHive(root);
+    if (!store)
+        return store.error();
+    const RegistryText::Key* key = (*store)->findKey(path);
+    if (!key)
+        return make_error_code(RegistryError::KeyNotFound);
+    return StoredKey{std::move(*store), key};
+}
 
 } // namespace
 
-Result<RegistryKey> RegistryKey::create(RegistryRoot root, std::string_view path) {
-    if (std::error_code refused = refusedWrite(root))
-        return refused;
-    auto normal = RegistryText::normalisePath(path);
-    if (!normal || normal->empty())
-        return make_error_code(RegistryError::InvalidName);
+Result<RegistryKey> RegistryKey::createNative(RegistryRoot root, const std::string& path) {
     // An existing key opens without a write, so a hive that may not be written still serves.
-    if (Result<RegistryKey> existing = open(root, *normal); existing || existing.error() != RegistryError::KeyNotFound)
+    if (Result<RegistryKey> existing = openNative(root, path); existing || existing.error() != RegistryError::KeyNotFound)
         return existing;
     std::string stored;
-    std::error_code error = updateHive(root, {*normal, std::nullopt}, &stored);
+    std::error_code error = updateHive(root, {path, std::nullopt}, &stored);
     if (error && error != std::errc::file_exists)
         return error;
     return RegistryKey(root, stored);
 }
 
-Result<RegistryKey> RegistryKey::open(RegistryRoot root, std::string_view path) {
-    auto normal = RegistryText::normalisePath(path);
-    if (!normal || normal->empty())
-        return make_error_code(RegistryError::InvalidName);
-    auto store = loadHive(root);
-    if (!store)
-        return store.error();
-    const RegistryText::Key* key = (*store)->findKey(*normal);
+Result<RegistryKey> RegistryKey::openNative(RegistryRoot root, const std::string& path) {
+    auto key = storedKey(root, path);
     if (!key)
-        return make_error_code(RegistryError::KeyNotFound);
-    return RegistryKey(root, std::string(key->path));
+        return key.error();
+    return RegistryKey(root, std::string(key->key->path));
 }
 
-bool RegistryKey::exists(RegistryRoot root, std::string_view path) { return open(root, path).ok(); }
-
-std::error_code RegistryKey::setValue(const RegistryValue& value) {
-    if (std::error_code refused = refusedWrite(root_))
-        return refused;
-    if (!validValueName(value.name))
-        return make_error_code(RegistryError::InvalidName);
+std::error_code RegistryKey::setValueNative(const RegistryValue& value) {
     std::error_code error = updateHive(root_, {path_, value});
     return error == std::errc::file_exists ? std::error_code{} : error;
 }
 
 Result<std::vector<RegistryValue>> RegistryKey::values() const {
-    auto store = loadHive(root_);
-    if (!store)
-        return store.error();
-    const RegistryText::Key* key = (*store)->findKey(path_);
+    auto key = storedKey(root_, path_);
     if (!key)
-        return make_error_code(RegistryError::KeyNotFound);
-    return key->values();
+        return key.error();
+    return key->key->values();
 }
 
 Result<RegistryValue> RegistryKey::readValue(std::string_view name) const {
-    auto store = loadHive(root_);
-    if (!store)
-        return store.error();
-    const RegistryText::Key* key = (*store)->findKey(path_);
+    auto key = storedKey(root_, path_);
     if (!key)
-        return make_error_code(RegistryError::KeyNotFound);
-    std::optional<RegistryValue> value = RegistryText::findValue(*key, name);
+        return key.error();
+    std::optional<RegistryValue> value = RegistryText::findValue(*key->key, name);
     if (!value)
         return make_error_code(RegistryError::ValueNotFound);
     return std::move(*value);

@@ -80,23 +80,16 @@ std::optional<std::string> runtimeFolder() {
     return std::nullopt;
 }
 
-FileLock::FileLock(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0)
+FileLock::FileLock(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+    if (fd_.get() < 0)
         return;
     int rc;
     do
-        rc = ::flock(fd_, LOCK_EX);
+        rc = ::flock(fd_.get(), LOCK_EX);
     while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
-FileLock::~FileLock() {
-    if (fd_ >= 0)
-        ::close(fd_);  // closing releases the lock
+    if (rc != 0)
+        fd_ = UniqueFd();  // not held: the file is let go at once
 }
 
 } // namespace platform::posix

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/UniqueFd.h"
+
 namespace platform::posix {
 
 // $XDG_RUNTIME_DIR/orvana-<hash> (or /tmp/orvana-<uid>-<hash>), the hash taken from the real
@@ -24,13 +26,10 @@ std::string hex64(uint64_t value);
 class FileLock {
 public:
     explicit FileLock(const std::string& path);
-    ~FileLock();
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool locked() const { return fd_ >= 0; }
+    bool locked() const { return fd_.get() >= 0; }
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;  // closing it releases the lock
 };
 
 } // namespace platform::posix

@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/posix/MachineFolder.h"
 #include "platform/posix/ProgramSearch.h"
+#include "platform/posix/UniqueFd.h"
 #include "platform/WinPath.h"
 
 extern char** environ;
@@ -34,12 +35,11 @@ bool isRelative(std::string_view winPath) {
 bool isNativeProgram(const std::string& path, const struct stat& st) {
     if (!S_ISREG(st.st_mode) || !(st.st_mode & 0111))
         return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
         return false;
     char head[4] = {};
-    ssize_t n = ::read(fd, head, sizeof head);
-    ::close(fd);
+    ssize_t n = ::read(fd.get(), head, sizeof head);
     return (n >= 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') ||
            (n >= 2 && head[0] == '#' && head[1] == '!');
 }

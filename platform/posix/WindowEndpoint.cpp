@@ -18,6 +18,7 @@
 #include "platform/Atoms.h"
 #include "platform/posix/Activation.h"
 #include "platform/posix/RuntimeFolder.h"
+#include "platform/posix/UniqueFd.h"
 #include "platform/posix/WindowTransport.h"
 
 namespace platform {
@@ -98,20 +99,18 @@ bool WindowEndpoint::Impl::bindPlace(const std::string& candidate) {
     if (candidate.size() >= sizeof address.sun_path)
         return false;
     std::memcpy(address.sun_path, candidate.c_str(), candidate.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() < 0)
         return false;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 64) != 0) {
-        ::close(fd);
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd.get(), 64) != 0)
         return false;
-    }
     struct stat st {};
     if (::lstat(candidate.c_str(), &st) == 0) {
         device = st.st_dev;
         inode = st.st_ino;
     }
-    listenFd = fd;
+    listenFd = fd.release();  // closed by close()
     path = candidate;
     return true;
 }
@@ -260,10 +259,7 @@ void WindowEndpoint::dispatch() {
             continue;
         impl_->waiting.erase(std::find(impl_->waiting.begin(), impl_->waiting.end(), fd));
         ::epoll_ctl(impl_->epollFd, EPOLL_CTL_DEL, fd, nullptr);
-        struct Closer {
-            int fd;
-            ~Closer() { ::close(fd); }
-        } closer{fd};  // also when the procedure throws
+        UniqueFd closer(fd);  // also when the procedure throws
         if (packet)  // anything malformed, and the empty probe of findWindow, is dropped
             impl_->deliver(fd, *packet);
     }

@@ -11,6 +11,7 @@
 #include "platform/posix/Activation.h"
 #include "platform/posix/AtomTable.h"
 #include "platform/posix/RuntimeFolder.h"
+#include "platform/posix/UniqueFd.h"
 #include "platform/posix/WindowTransport.h"
 
 namespace platform {
@@ -26,16 +27,10 @@ class Connection {
 public:
     Connection(const WindowHandle& window, std::chrono::milliseconds timeout)
         : fd_(window.address.empty() ? -1 : connectWindow(window.address, timeout)) {}
-    ~Connection() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
 private:
-    int fd_;
+    UniqueFd fd_;
 };
 
 bool request(const WindowHandle& window, const Packet& packet) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/posix/RuntimeFolder.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace platform::posix {
 
@@ -87,12 +88,14 @@ Probe probeWindow(const std::string& path) {
     sockaddr_un address;
     if (!makeAddress(path, address))
         return Probe::Missing;
-    int fd = newSocket(true);
-    if (fd < 0)
-        return Probe::Missing;
-    int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int error = errno;
-    ::close(fd);
+    int rc, error;
+    {
+        UniqueFd fd(newSocket(true));
+        if (fd.get() < 0)
+            return Probe::Missing;
+        rc = ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        error = errno;
+    }
     if (rc == 0 || error == EAGAIN)  // EAGAIN: alive, only its queue is full
         return Probe::Live;
     if (error != ECONNREFUSED)
@@ -112,8 +115,8 @@ int connectWindow(const std::string& path, std::chrono::milliseconds timeout) {
     sockaddr_un address;
     if (!makeAddress(path, address))
         return -1;
-    int fd = newSocket(false);
-    if (fd < 0)
+    UniqueFd fd(newSocket(false));
+    if (fd.get() < 0)
         return -1;
     // A blocking connect waits for room in a full queue, but no longer than this.
     // (A zero timeout would mean none at all.)
@@ -121,16 +124,14 @@ int connectWindow(const std::string& path, std::chrono::milliseconds timeout) {
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(ms / 1000);
     tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     int rc;
     do
-        rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        rc = ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
     while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        ::close(fd);
+    if (rc != 0)
         return -1;
-    }
-    return fd;
+    return fd.release();
 }
 
 } // namespace platform::posix

@@ -76,15 +76,12 @@ std::error_code removeDirectory(std::string_view winPath) {
 }
 
 std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
-                           std::vector<DirEntry>& entries) {
+                           std::vector<FolderEntry>& entries) {
     if (auto fault = faults::injected(faults::Operation::List, folderWinPath)) return fault;
     entries.clear();
-    std::vector<FolderEntry> found;
     std::error_code error =
-        win32::listEntries(wide(winpath::includeTrailingBackslash(folderWinPath)), Listing::Path, withSizes, found);
-    for (FolderEntry& entry : found)
-        if (listingIncludes(entry.attributes, mask))
-            entries.push_back({std::move(entry.name), entry.attributes, entry.size});
+        win32::listEntries(wide(winpath::includeTrailingBackslash(folderWinPath)), Listing::Path, withSizes, entries);
+    std::erase_if(entries, [mask](const FolderEntry& entry) { return !listingIncludes(entry.attributes, mask); });
     return error;
 }
 

@@ -30,20 +30,26 @@ std::error_code refused() { return std::error_code(ERROR_ACCESS_DENIED, std::sys
 
 bool isLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
+// "X:" alone names the current folder of drive X, which a program of ours never means: the
+// folder of a path that is just a drive is its root.
+std::wstring withDriveRoot(std::wstring path) {
+    if (path.size() == 2 && path[1] == L':')
+        path += L'\\';
+    return path;
+}
+
 // A folder opened by its path, a link to a folder refused.
 Result<HANDLE> openFolderHandle(const std::wstring& path) {
-    HANDLE handle = ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    win32::UniqueHandle handle(::CreateFileW(withDriveRoot(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid())
         return win32::lastError();
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        isLink(info.dwFileAttributes)) {
-        ::CloseHandle(handle);
+    if (!::GetFileInformationByHandle(handle.get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        isLink(info.dwFileAttributes))
         return std::error_code(ERROR_DIRECTORY, std::system_category());
-    }
-    return handle;
+    return handle.release();
 }
 
 // The folder's path as the system knows it for the open handle, without the "\\?\" prefix
@@ -97,10 +103,7 @@ Folder::Folder(NativeHandle handle) : handle_(handle), names_(new TargetNames{pa
 
 Result<Folder> Folder::open(std::string_view winPath) {
     if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
-    std::wstring path = win32::wide(winPath);
-    if (path.size() == 2 && path[1] == L':')
-        path += L'\\';
-    Result<HANDLE> folder = openFolderHandle(path);
+    Result<HANDLE> folder = openFolderHandle(win32::wide(winPath));
     if (!folder)
         return folder.error();
     return Folder(*folder);
@@ -116,10 +119,7 @@ Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskNa
     if (slash == std::string::npos || slash + 1 == path.size())
         return std::make_error_code(std::errc::is_a_directory);
     diskName = toUtf8(path.substr(slash + 1));
-    std::wstring folder = win32::wide(path.substr(0, slash));
-    if (folder.size() == 2 && folder[1] == L':')
-        folder += L'\\';
-    Result<HANDLE> opened = openFolderHandle(folder);
+    Result<HANDLE> opened = openFolderHandle(win32::wide(path.substr(0, slash)));
     if (!opened)
         return opened.error();
     return Folder(*opened);
@@ -138,13 +138,11 @@ bool walkEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder, FolderE
     }
     // Only a folder's identity is asked for (a walk takes a folder once); opening every file
     // for its own made a scan cost an open per file.
-    HANDLE handle = ::CreateFileW((folder + data.cFileName).c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-        entry.identity = identityOf(handle);
-        ::CloseHandle(handle);
-    }
+    win32::UniqueHandle handle(::CreateFileW((folder + data.cFileName).c_str(), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle.valid())
+        entry.identity = identityOf(handle.get());
     return true;
 }
 
@@ -167,20 +165,19 @@ std::error_code win32::listEntries(const std::wstring& folder, Listing how, bool
         // A drive's root folder has no "." and "..": empty, it has no entry at all.
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : win32::lastError();
     // Closed also when `between` throws.
-    std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> search(first, ::FindClose);
+    win32::UniqueFind search(first);
     HANDLE find = search.get();
     do {
         if (between)
             between();
-        const std::wstring_view wideName = data.cFileName;
         FolderEntry entry;
+        entry.diskName = utf8Of(data.cFileName);
         if (how == Listing::Walk) {
-            if (wideName == L"." || wideName == L".." || !walkEntry(data, folder, entry))
+            if (isDotName(entry.diskName) || !walkEntry(data, folder, entry))
                 continue;
         } else {
             pathEntry(data, withSizes, entry);
         }
-        entry.diskName = utf8Of(wideName);
         entry.name = fromUtf8(entry.diskName);
         entries.push_back(std::move(entry));
     } while (::FindNextFileW(find, &data));
@@ -249,7 +246,7 @@ std::string Folder::targetName(const std::string& diskName) {
     HANDLE find = ::FindFirstFileW(below(basePath(names_), diskName).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return diskName;
-    ::FindClose(find);
+    win32::UniqueFind search(find);
     return utf8Of(data.cFileName);
 }
 
@@ -308,11 +305,9 @@ FileIdentity Folder::identity() const { return identityOf(handle_); }
 bool Folder::isWithin(const FileIdentity& ancestor) const {
     std::wstring path = basePath(names_);
     while (!path.empty()) {
-        Result<HANDLE> folder = openFolderHandle(path.size() == 2 && path[1] == L':' ? path + L"\\" : path);
-        if (folder) {
-            bool same = identityOf(*folder) == ancestor;
-            ::CloseHandle(*folder);
-            if (same)
+        if (Result<HANDLE> opened = openFolderHandle(path)) {
+            win32::UniqueHandle folder(*opened);
+            if (identityOf(folder.get()) == ancestor)
                 return true;
         }
         size_t slash = path.find_last_of(L'\\');

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/File.h"
@@ -44,6 +45,12 @@ public:
     UniqueHandle& operator=(const UniqueHandle&) = delete;
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
+    // Hands the handle to a new owner, which is then to close it.
+    HANDLE release() {
+        HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
     void close() {
         if (valid())
             ::CloseHandle(handle_);
@@ -53,5 +60,11 @@ public:
 private:
     HANDLE handle_;
 };
+
+// Owns a search of FindFirstFileW (never INVALID_HANDLE_VALUE) and ends it when it goes.
+struct FindCloser {
+    void operator()(HANDLE find) const { ::FindClose(find); }
+};
+using UniqueFind = std::unique_ptr<void, FindCloser>;
 
 } // namespace platform::win32

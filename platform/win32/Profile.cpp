@@ -96,8 +96,6 @@ bool writeAll(HANDLE handle, const std::string& bytes) {
     return ::SetEndOfFile(handle) != 0;
 }
 
-std::string winIni() { return windowsDirectory() + "win.ini"; }
-
 // The user's folder stays for the process's life; the type scans read a file hundreds of times.
 const std::string& localAppData() {
     static const std::string folder = [] {
@@ -212,16 +210,6 @@ std::error_code writePrivateProfileString(std::string_view section, std::string_
     if (error == std::error_code(ERROR_ACCESS_DENIED, std::system_category()) && !copy.empty())
         return writeVirtualCopy(section, key, value, path, copy);
     return error;
-}
-
-std::string getProfileString(std::string_view section, std::string_view key,
-                             std::string_view defaultValue, size_t bufferSize) {
-    return getPrivateProfileString(section, key, defaultValue, bufferSize, winIni());
-}
-
-std::error_code writeProfileString(std::string_view section, std::string_view key,
-                                   std::string_view value) {
-    return writePrivateProfileString(section, key, value, winIni());
 }
 
 } // namespace platform

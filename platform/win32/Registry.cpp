@@ -24,8 +24,6 @@ std::error_code keyError(LONG status) {
     return win32::statusError(status);
 }
 
-bool validValueName(std::string_view name) { return name.find_first_of("\r\n") == std::string_view::npos; }
-
 bool isText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 // The system's bytes of a value: texts in UTF-16 (their zeros included), other data as it is.
@@ -69,35 +67,21 @@ private:
 
 } // namespace
 
-Result<RegistryKey> RegistryKey::create(RegistryRoot root, std::string_view path) {
-    if (std::error_code refused = refusedWrite(root))
-        return refused;
-    auto normal = RegistryText::normalisePath(path);
-    if (!normal || normal->empty())
-        return make_error_code(RegistryError::InvalidName);
+Result<RegistryKey> RegistryKey::createNative(RegistryRoot root, const std::string& path) {
     OpenKey key;
-    if (LONG status = key.create(root, *normal); status != ERROR_SUCCESS)
+    if (LONG status = key.create(root, path); status != ERROR_SUCCESS)
         return win32::statusError(status);
-    return RegistryKey(root, *normal);
+    return RegistryKey(root, path);
 }
 
-Result<RegistryKey> RegistryKey::open(RegistryRoot root, std::string_view path) {
-    auto normal = RegistryText::normalisePath(path);
-    if (!normal || normal->empty())
-        return make_error_code(RegistryError::InvalidName);
+Result<RegistryKey> RegistryKey::openNative(RegistryRoot root, const std::string& path) {
     OpenKey key;
-    if (LONG status = key.open(root, *normal); status != ERROR_SUCCESS)
+    if (LONG status = key.open(root, path); status != ERROR_SUCCESS)
         return keyError(status);
-    return RegistryKey(root, *normal);
+    return RegistryKey(root, path);
 }
 
-bool RegistryKey::exists(RegistryRoot root, std::string_view path) { return open(root, path).ok(); }
-
-std::error_code RegistryKey::setValue(const RegistryValue& value) {
-    if (std::error_code refused = refusedWrite(root_))
-        return refused;
-    if (!validValueName(value.name))
-        return make_error_code(RegistryError::InvalidName);
+std::error_code RegistryKey::setValueNative(const RegistryValue& value) {
     OpenKey key;
     if (LONG status = key.open(root_, path_); status != ERROR_SUCCESS)
         return keyError(status);

@@ -62,7 +62,7 @@ TEST_F(XCopyWindows, TargetNamesInAnotherCaseAreReplacedInPlace) {
     EXPECT_TRUE(messages.empty());
 
     auto namesIn = [](const std::string& path) {
-        std::vector<platform::DirEntry> entries;
+        std::vector<platform::FolderEntry> entries;
         EXPECT_FALSE(platform::listFolder(path, 0x3f, false, entries));
         std::vector<std::string> names;
         for (const auto& entry : entries)

@@ -42,9 +42,9 @@ void makeReadOnly(const fs::path& path) {
                     fs::perm_options::remove);
 }
 
-std::set<std::string> names(const std::vector<DirEntry>& entries) {
+std::set<std::string> names(const std::vector<FolderEntry>& entries) {
     std::set<std::string> out;
-    for (const DirEntry& e : entries)
+    for (const FolderEntry& e : entries)
         out.insert(e.name);
     return out;
 }
@@ -124,10 +124,10 @@ TEST_F(FilesOnDrive, SetAttributesWritesModeBitAndXattr) {
 }
 
 TEST_F(FilesOnDrive, ListingWithMaskOfAllFilesLeavesFoldersOut) {
-    std::vector<DirEntry> entries;
+    std::vector<FolderEntry> entries;
     ASSERT_FALSE(listFolder("E:\\", 39, true, entries));
     EXPECT_EQ(names(entries), (std::set<std::string>{"plain.txt", "READONLY.TXT", ".dotted"}));
-    for (const DirEntry& e : entries) {
+    for (const FolderEntry& e : entries) {
         SCOPED_TRACE(e.name);
         if (e.name == "plain.txt") {
             EXPECT_EQ(e.size, 5u);
@@ -138,11 +138,11 @@ TEST_F(FilesOnDrive, ListingWithMaskOfAllFilesLeavesFoldersOut) {
 }
 
 TEST_F(FilesOnDrive, ListingWithFolderMaskAddsFoldersAndDotEntries) {
-    std::vector<DirEntry> entries;
+    std::vector<FolderEntry> entries;
     ASSERT_FALSE(listFolder("e:", 55, false, entries));
     EXPECT_EQ(names(entries),
               (std::set<std::string>{".", "..", "plain.txt", "READONLY.TXT", ".dotted", "Folder"}));
-    for (const DirEntry& e : entries) {
+    for (const FolderEntry& e : entries) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(e.size, 0u);
         EXPECT_EQ((e.attributes & faDirectory) != 0, e.name == "." || e.name == ".." || e.name == "Folder");
@@ -157,7 +157,7 @@ TEST_F(FilesOnDrive, ListingWithoutHiddenOrSystemLeavesThoseOut) {
         TempMachine::writeFile(cd / "hidden.txt", "");
         setDosAttrib(cd / "hidden.txt", "0x22");
     }
-    std::vector<DirEntry> entries;
+    std::vector<FolderEntry> entries;
     ASSERT_FALSE(listFolder("E:\\", faDirectory | faSysFile, false, entries));
     std::set<std::string> expected{".", "..", "plain.txt", "READONLY.TXT", "Folder"};
     if (xattrs)
@@ -174,11 +174,11 @@ TEST_F(FilesOnDrive, ListingShowsOnlyWhatAWindowsListingCould) {
     fs::create_symlink(cd / "nowhere", cd / "dangling");
     fs::create_symlink(cd / "plain.txt", cd / "filelink");
     fs::create_directory_symlink(cd / "Folder", cd / "folderlink");
-    std::vector<DirEntry> entries;
+    std::vector<FolderEntry> entries;
     ASSERT_FALSE(listFolder("E:\\", 55, true, entries));
     EXPECT_EQ(names(entries), (std::set<std::string>{".", "..", "plain.txt", "READONLY.TXT",
                                                      ".dotted", "Folder", "filelink", "folderlink"}));
-    for (const DirEntry& e : entries) {
+    for (const FolderEntry& e : entries) {
         if (e.name == "filelink") {
             EXPECT_EQ(e.size, 5u);
         }
@@ -189,7 +189,7 @@ TEST_F(FilesOnDrive, ListingShowsOnlyWhatAWindowsListingCould) {
 }
 
 TEST_F(FilesOnDrive, ListingOfMissingFolderIsAnError) {
-    std::vector<DirEntry> entries{{"stale", 0, 0}};
+    std::vector<FolderEntry> entries(1);  // a stale entry, to be dropped
     EXPECT_TRUE(listFolder("E:\\nowhere\\", 55, false, entries));
     EXPECT_TRUE(entries.empty());
     EXPECT_TRUE(listFolder("Q:\\", 55, false, entries));
@@ -444,7 +444,7 @@ TEST_F(FilesOnDrive, BlockCopyTellsAReadFailureFromAWriteFailure) {
 TEST_F(FilesOnDrive, EmptyPathNamesNoFileAndNoFolder) {
     fs::path old = fs::current_path();
     fs::current_path(cd);
-    std::vector<DirEntry> entries;
+    std::vector<FolderEntry> entries;
     std::string diskName;
     EXPECT_FALSE(directoryExists(""));
     EXPECT_FALSE(fileExists(""));

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <set>
 
+#include "platform/Files.h"
 #include "support/TempMachine.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +64,22 @@ TEST_F(FolderWalk, ListingKeepsFilesFoldersAndFileLinksOnly) {
     EXPECT_FALSE(folder->openFile("zero"));
     auto inner = folder->openFile("a\\b.txt");
     ASSERT_TRUE(inner);
+}
+
+// Samba follows the text of user.DOSATTRIB with a binary record that can make the attribute
+// longer than a first small read: the bits must be found all the same.
+TEST_F(FolderWalk, HiddenBitIsReadFromALongDosAttrib) {
+    TempMachine::writeFile(cd / "tgt" / "hidden.txt", "keep");
+    std::string value = "0x22" + std::string(1, '\0') + std::string(200, '\x01');
+    const fs::path hidden = cd / "tgt" / "hidden.txt";
+    if (::setxattr(hidden.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) != 0)
+        GTEST_SKIP() << "no user extended attributes on this file system";
+    EXPECT_EQ(getFileAttributes("E:\\tgt\\hidden.txt"), faHidden | faArchive);
+    auto folder = Folder::open("E:\\tgt\\");
+    ASSERT_TRUE(folder);
+    EXPECT_FALSE(folder->createFile("hidden.txt", {}));
+    EXPECT_FALSE(File::create("E:\\tgt\\hidden.txt"));
+    EXPECT_EQ(readAll(hidden), "keep");
 }
 
 TEST_F(FolderWalk, CreateMeetsTheEntryOfTheSameWindowsNameAndRefusesWhatItMustNotReplace) {

@@ -124,10 +124,10 @@ TEST(Win32Files, AttributesListingsAndReplacing) {
     EXPECT_EQ(getFileAttributes(dir + "\\hidden.txt").value_or(0) & faHidden, faHidden);
     EXPECT_FALSE(getFileAttributes(dir + "\\none"));
 
-    std::vector<DirEntry> entries;
+    std::vector<FolderEntry> entries;
     ASSERT_FALSE(listFolder(dir + "\\", faArchive | faReadOnly, true, entries));
     std::vector<std::string> names;
-    for (const DirEntry& e : entries) {
+    for (const FolderEntry& e : entries) {
         names.push_back(e.name);
         if (e.name == "data.bin") {
             EXPECT_EQ(e.size, 5u);

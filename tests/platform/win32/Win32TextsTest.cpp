@@ -80,7 +80,7 @@ TEST(Win32Texts, CzechNamesAreFoundListedAndRead) {
     EXPECT_TRUE(fileExists(kdx));
     EXPECT_TRUE(directoryExists(dir));
     EXPECT_EQ(getPrivateProfileString("install", "name", "", 100, kdx), cp("Kůň"));
-    std::vector<DirEntry> entries;
+    std::vector<FolderEntry> entries;
     ASSERT_FALSE(listFolder(dir, faArchive | faReadOnly, false, entries));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, cp("kůň.kdx"));
