@@ -14,7 +14,9 @@ public:
     bool native() const override { return true; }
     void addNative(NativeWidgets& widgets) override;
     // A focused push button presses itself on Enter or space before the form sees the key.
-    bool pressedBy(int key) const override { return key == VK_RETURN || key == VK_SPACE; }
+    KeyRoute keyRoute(int key) const override {
+        return key == VK_RETURN || key == VK_SPACE ? KeyRoute::Press : KeyRoute::Widget;
+    }
     bool focusable() const override { return true; }
     bool lookChanged() override;
 

@@ -62,14 +62,14 @@ public:
     // What the control does itself with a mouse button pressed on it, before its
     // OnMouseDown hook runs (x, y relative to the control).
     virtual void mouseDown(MouseButton, ShiftState, int /*x*/, int /*y*/) {}
-    // A key while the control has the focus, after the form's key preview; true when the
-    // control took it.
+    // The way a key takes while the control has the focus: to the native widget that shows
+    // the control (or to KeyDown where none does) after the form's key preview; to KeyDown on
+    // every backend after the preview, so that every backend behaves alike; or as a press
+    // (Click) before the preview sees it.
+    enum class KeyRoute { Widget, Itself, Press };
+    virtual KeyRoute keyRoute(int /*key*/) const { return KeyRoute::Widget; }
+    // A key the control handles itself; true when it took it.
     virtual bool KeyDown(int /*key*/) { return false; }
-    // Keys the control handles itself even where a native widget shows it: the form gives
-    // them to KeyDown instead of the widget, so that every backend behaves alike.
-    virtual bool keepsKey(int /*key*/) const { return false; }
-    // Keys that press the focused control before the form's key preview sees them.
-    virtual bool pressedBy(int /*key*/) const { return false; }
     // The whole text of the control when it shows cut (UTF-8), for a hint; empty otherwise.
     virtual std::string hint() const { return {}; }
 

@@ -42,7 +42,7 @@ public:
     // was the list's. The real window's list widget moves its highlight itself, but Enter
     // comes here on every backend, so both behave alike.
     bool KeyDown(int key) override;
-    bool keepsKey(int key) const override { return key == VK_RETURN; }
+    KeyRoute keyRoute(int key) const override { return key == VK_RETURN ? KeyRoute::Itself : KeyRoute::Widget; }
     // A left click highlights the entry under it; a double-click opens it.
     void mouseDown(MouseButton button, ShiftState shift, int x, int y) override;
 

@@ -63,15 +63,8 @@ int dispatch(int event, Fl_Window* window) {
     if (event != FL_KEYBOARD || !form)
         return Fl::handle_(event, window);
     auto* peer = static_cast<FltkWindow*>(form->peer());
-    if (Control* focused = peer->controlOf(Fl::focus()); focused && focused != form->ActiveControl())
-        form->SetFocus(focused);
-    else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
-        form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
-    int handled = 0;
-    form->keyDown(virtualKey(), keyShift(), [&](int) {
-        handled = Fl::handle_(event, window);
-        return handled != 0;
-    });
+    const NativeKey native{peer->controlOf(Fl::focus()), [&] { return Fl::handle_(event, window) != 0; }};
+    form->keyDown(virtualKey(), keyShift(), &native);
     return 1;
 }
 

@@ -33,18 +33,16 @@ bool routeKey(const MSG& message) {
     if (!form)
         return false;
     auto* peer = static_cast<Win32Window*>(form->peer());
-    Control* focused = peer->controlOf(::GetFocus());
-    if (focused && focused != form->ActiveControl())
-        form->SetFocus(focused);
-    else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
-        form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
     bool delivered = false;
-    bool taken = form->keyDown(static_cast<int>(message.wParam), keyShift(), [&](int) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-        delivered = true;
-        return message.hwnd != peer->hwnd();
-    });
+    // A child window's procedure answers nothing about a key: one that reached a native
+    // child counts as taken by it.
+    const NativeKey native{peer->controlOf(::GetFocus()), [&] {
+                               ::TranslateMessage(&message);
+                               ::DispatchMessageW(&message);
+                               delivered = true;
+                               return message.hwnd != peer->hwnd();
+                           }};
+    bool taken = form->keyDown(static_cast<int>(message.wParam), keyShift(), &native);
     // A system key nobody took keeps its system meaning (Alt+F4, the window menu).
     if (!taken && !delivered && message.message == WM_SYSKEYDOWN) {
         ::TranslateMessage(&message);
