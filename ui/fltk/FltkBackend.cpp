@@ -7,9 +7,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -142,16 +140,10 @@ Size FltkBackend::textSize(std::string_view utf8, bool bold) const {
 
 namespace {
 
-// A factor of at least `least` and at most 8 ("2", "1.5", "1,25"), or 0 for anything else
-// (unset, empty, "x"). Read without the locale, which may write its decimals with a comma.
-double factorSetting(const char* text, double least = 1) {
-    if (!text || !*text)
-        return 0;
-    std::string number(text);
-    std::replace(number.begin(), number.end(), ',', '.');
-    double n = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
-    return error == std::errc() && end == number.data() + number.size() && n >= least && n <= 8 ? n : 0;
+// An environment variable as a scale setting (see scaleSetting), or 0 when unset.
+double factorSetting(const char* name, double least = 1) {
+    const char* text = std::getenv(name);
+    return text ? scaleSetting(text, least) : 0;
 }
 
 // The "Xft.dpi" of the X resources (the desktop's font resolution), or 0.
@@ -174,13 +166,12 @@ double resourceDpi() {
 
 // Our own setting first (ORVANA_SCALE), then the toolkit-wide one (GDK_SCALE times
 // GDK_DPI_SCALE, as GTK programs of the desktop take it), then the font resolution of the
-// desktop: 96 dpi is 1, 120 is 1.25, 144 is 1.5, 192 is 2. Never so large that the widest
-// message box (600 pixels) and a window of 400 rows would not fit.
+// desktop: 96 dpi is 1, 120 is 1.25, 144 is 1.5, 192 is 2; fitted to the screen.
 double FltkBackend::desktopScale() const {
-    double scale = factorSetting(std::getenv("ORVANA_SCALE"));
+    double scale = factorSetting("ORVANA_SCALE");
     if (!scale) {
         // GDK_SCALE is a whole number; GDK_DPI_SCALE scales the fonts, often by 1.25 or 1.5.
-        double whole = factorSetting(std::getenv("GDK_SCALE")), fonts = factorSetting(std::getenv("GDK_DPI_SCALE"), 0.25);
+        double whole = factorSetting("GDK_SCALE"), fonts = factorSetting("GDK_DPI_SCALE", 0.25);
         if (whole || fonts)
             scale = std::max(1.0, (whole ? whole : 1) * (fonts ? fonts : 1));
     }
@@ -190,8 +181,7 @@ double FltkBackend::desktopScale() const {
     }
     int sx, sy, sw, sh;
     Fl::screen_work_area(sx, sy, sw, sh);
-    scale = std::min({scale, double(sw) / maxMessageBoxWidth, double(sh) / 400});
-    return std::clamp(scale, 1.0, 8.0);
+    return fitScale(scale, sw, sh);
 }
 
 } // namespace ui

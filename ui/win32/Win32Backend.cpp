@@ -3,10 +3,8 @@
 #include "ui/win32/Win32Backend.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
-#include <system_error>
 #include <cwchar>
 #include <vector>
 
@@ -119,35 +117,31 @@ Size Win32Backend::textSize(std::string_view utf8, bool bold) const {
 
 namespace {
 
-// A factor from 1 to 8 from the environment ("2", "1.5", "1,25"), or 0 for anything else
-// (unset, empty, "x"). Read without the locale, which may write its decimals with a comma.
-double scaleSetting(const wchar_t* name) {
+// An environment variable as a scale setting (see scaleSetting), or 0 when unset or too
+// long for one.
+double scaleFromEnvironment(const wchar_t* name) {
     wchar_t text[16] = {};
     DWORD n = ::GetEnvironmentVariableW(name, text, 16);
     if (n == 0 || n >= 16)
         return 0;
     std::string number;
     for (DWORD i = 0; i < n; ++i)
-        number += text[i] == L',' ? '.' : text[i] < 128 ? char(text[i]) : '?';
-    double value = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    return error == std::errc() && end == number.data() + number.size() && value >= 1 && value <= 8 ? value : 0;
+        number += text[i] < 128 ? char(text[i]) : '?';
+    return ui::scaleSetting(number);
 }
 
 } // namespace
 
 // Our own setting first (ORVANA_SCALE), then the resolution, which the programs see as they
 // declare themselves aware of it, per monitor: 96 dpi is 1, 120 is 1.25, 144 is 1.5, 192 is
-// 2. Never so large that a message box of 600 pixels and a window of 400 rows would not fit
-// the work area.
+// 2; fitted to the work area.
 double scaleForResolution(int dpi) {
-    double scale = scaleSetting(L"ORVANA_SCALE");
+    double scale = scaleFromEnvironment(L"ORVANA_SCALE");
     if (!scale)
         scale = dpi > 96 ? dpi / 96.0 : 1;
     RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    scale = std::min({scale, (work.right - work.left) / 600.0, (work.bottom - work.top) / 400.0});
-    return std::clamp(scale, 1.0, 8.0);
+    return fitScale(scale, work.right - work.left, work.bottom - work.top);
 }
 
 double Win32Backend::desktopScale() const {
