@@ -232,7 +232,9 @@ void Form::mouseUp(MouseButton button, ShiftState shift, int x, int y) {
     Control* target = captured_ ? captured_ : controlAt(x, y);
     captured_ = nullptr;
     if (target) {
-        // The click comes before the release hook, as it always did for these controls.
+        // The click comes before the release hook: the viewer's picture buttons keep their
+        // pressed look while the command of the click runs (a copy with its progress bar) and
+        // draw their normal look again in OnMouseUp, after it.
         if (button == MouseButton::Left && target->BoundsRect().contains(x, y))
             application().guard([&] { target->Click(); });
         // The click may have removed the control (a form closing); only then is it gone.
