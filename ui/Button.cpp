@@ -17,10 +17,4 @@ void Button::paint(Painter& p) const {
 
 void Button::addNative(NativeWidgets& widgets) { widgets.add(*this); }
 
-bool Button::lookChanged() {
-    bool any = Control::lookChanged();
-    any |= changed(shownCaption_, Caption);
-    return any;
-}
-
 } // namespace ui

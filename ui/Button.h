@@ -8,7 +8,7 @@ namespace ui {
 class Button : public Control {
 public:
     using Control::Control;
-    std::string Caption;  // code page 1250
+    Look<std::string> Caption{*this};  // code page 1250
 
     void paint(Painter& p) const override;
     bool native() const override { return true; }
@@ -18,10 +18,6 @@ public:
         return key == VK_RETURN || key == VK_SPACE ? KeyRoute::Press : KeyRoute::Widget;
     }
     bool focusable() const override { return true; }
-    bool lookChanged() override;
-
-private:
-    std::string shownCaption_;
 };
 
 } // namespace ui

@@ -14,11 +14,4 @@ void Panel::paint(Painter& p) const {
                Alignment::Center, false, clBlack);
 }
 
-bool Panel::lookChanged() {
-    bool any = Control::lookChanged();
-    any |= changed(shownColor_, Color);
-    any |= changed(shownCaption_, Caption);
-    return any;
-}
-
 } // namespace ui
