@@ -129,13 +129,11 @@ void FltkBackend::unwatchEvents(platform::EventSource source) {
         Fl::remove_fd(fd);
 }
 
-Size FltkBackend::textSize(std::string_view utf8, bool bold) const {
-    // Measured in the font the windows draw with, then given in the forms' units.
-    const double k = std::max(1.0, application().Scale);
-    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, ScaleFactor{k}.size(11));
-    int w = 0, h = 0;
-    fl_measure(std::string(utf8).c_str(), w, h, 0);
-    return {static_cast<int>(std::ceil(w / k - 1e-9)), static_cast<int>(std::ceil(h / k - 1e-9))};
+Size FltkBackend::measuredPixels(std::string_view utf8, bool bold, double scale) const {
+    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, ScaleFactor{scale}.size(11));
+    Size s;
+    fl_measure(std::string(utf8).c_str(), s.width, s.height, 0);
+    return s;
 }
 
 namespace {

@@ -101,18 +101,15 @@ void Win32Backend::watchEvents(platform::EventSource source, std::function<void(
 
 void Win32Backend::unwatchEvents(platform::EventSource source) { sources_.erase(source); }
 
-Size Win32Backend::textSize(std::string_view utf8, bool bold) const {
-    // Measured in the font the windows draw with, then given in the forms' units.
-    const double k = std::max(1.0, application().Scale);
+Size Win32Backend::measuredPixels(std::string_view utf8, bool bold, double scale) const {
     std::wstring text = platform::win32::wideOfUtf8(utf8);
     HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, formFont(bold, k));
+    HGDIOBJ old = ::SelectObject(dc, formFont(bold, scale));
     RECT rc{0, 0, 0, 0};
     ::DrawTextW(dc, text.c_str(), int(text.size()), &rc, DT_CALCRECT | DT_NOPREFIX);
     ::SelectObject(dc, old);
     ::ReleaseDC(nullptr, dc);
-    return {static_cast<int>(std::ceil((rc.right - rc.left) / k - 1e-9)),
-            static_cast<int>(std::ceil((rc.bottom - rc.top) / k - 1e-9))};
+    return {rc.right - rc.left, rc.bottom - rc.top};
 }
 
 namespace {
