@@ -49,7 +49,13 @@ void Form::Show() {
     if (wasHidden && OnShow)
         application().guard([&] { OnShow(this); });
     sync();
-    window().show();
+    // The native widgets show the controls' state as it is now, also where a pass found no
+    // change to paint.
+    WindowPeer& w = window();
+    for (Control* c : controls_)
+        if (c->windowed())
+            w.controlChanged(*c);
+    w.show();
     visible_ = true;
 }
 
