@@ -56,6 +56,19 @@ public:
     virtual Size textSize(std::string_view utf8, bool bold) const = 0;
 };
 
+// A backend with windows on a screen: a window can always come, so waiting can end; texts
+// are measured in the font the windows draw with, at the application's scale, and given in
+// the forms' units (rounded up, so that a caption measured never shows cut).
+class WindowBackend : public Backend {
+public:
+    bool waitable() const override { return true; }
+    Size textSize(std::string_view utf8, bool bold) const final;
+
+protected:
+    // Size in pixels of a UTF-8 text in the form font drawn `scale` times larger.
+    virtual Size measuredPixels(std::string_view utf8, bool bold, double scale) const = 0;
+};
+
 // The one factory: Auto picks the window backend when there is a display, headless otherwise.
 std::unique_ptr<Backend> makeBackend(BackendKind kind);
 

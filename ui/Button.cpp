@@ -8,19 +8,9 @@
 namespace ui {
 
 void Button::paint(Painter& p) const {
-    Rect r = BoundsRect();
-    p.fillRect(r, clBtnFace);
-    p.bevel(r, true);
-    p.drawText({r.Left, r.Top + (r.height() - 13) / 2, r.Right, r.Bottom}, platform::toUtf8(Caption),
-               Alignment::Center, false, clBlack);
+    p.raisedFace(BoundsRect(), clBtnFace, platform::toUtf8(Caption));
 }
 
 void Button::addNative(NativeWidgets& widgets) { widgets.add(*this); }
-
-bool Button::lookChanged() {
-    bool any = Control::lookChanged();
-    any |= changed(shownCaption_, Caption);
-    return any;
-}
 
 } // namespace ui

@@ -8,18 +8,16 @@ namespace ui {
 class Button : public Control {
 public:
     using Control::Control;
-    std::string Caption;  // code page 1250
+    Look<std::string> Caption{*this};  // code page 1250
 
     void paint(Painter& p) const override;
     bool native() const override { return true; }
     void addNative(NativeWidgets& widgets) override;
     // A focused push button presses itself on Enter or space before the form sees the key.
-    bool pressedBy(int key) const override { return key == VK_RETURN || key == VK_SPACE; }
+    KeyRoute keyRoute(int key) const override {
+        return key == VK_RETURN || key == VK_SPACE ? KeyRoute::Press : KeyRoute::Widget;
+    }
     bool focusable() const override { return true; }
-    bool lookChanged() override;
-
-private:
-    std::string shownCaption_;
 };
 
 } // namespace ui

@@ -26,10 +26,6 @@ void Control::Click() {
         OnClick(this);
 }
 
-bool Control::lookChanged() {
-    bool any = changed(shownVisible_, Visible);
-    any |= changed(shownEnabled_, Enabled);
-    return any;
-}
+bool Control::lookChanged() { return std::exchange(lookDirty_, false); }
 
 } // namespace ui

@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "ui/Types.h"
 
@@ -13,6 +16,32 @@ namespace ui {
 class Form;
 class NativeWidgets;
 class Painter;
+
+class Control;
+
+// A field that decides how a control looks: it reads as its value, and assigning a different
+// value marks the control for repaint, so that a pass over an unchanged window paints nothing.
+template <class T>
+class Look {
+public:
+    Look(Control& owner, T value = T()) : owner_(owner), value_(std::move(value)) {}
+    Look(const Look&) = delete;
+    Look& operator=(const Look& other) { return *this = other.value_; }
+    Look& operator=(T value);
+    operator const T&() const { return value_; }
+    // A caption goes straight to the functions that take text as a view.
+    operator std::string_view() const
+        requires std::is_same_v<T, std::string>
+    {
+        return value_;
+    }
+    const T& get() const { return value_; }
+    bool operator==(const T& other) const { return value_ == other; }
+
+private:
+    Control& owner_;
+    T value_;
+};
 
 class Control : public Object {
 public:
@@ -23,8 +52,8 @@ public:
 
     std::string Name;
     int Left = 0, Top = 0, Width = 0, Height = 0;
-    bool Visible = true;
-    bool Enabled = true;
+    Look<bool> Visible{*this, true};
+    Look<bool> Enabled{*this, true};
     int Tag = 0;
 
     NotifyEvent OnClick;
@@ -62,14 +91,14 @@ public:
     // What the control does itself with a mouse button pressed on it, before its
     // OnMouseDown hook runs (x, y relative to the control).
     virtual void mouseDown(MouseButton, ShiftState, int /*x*/, int /*y*/) {}
-    // A key while the control has the focus, after the form's key preview; true when the
-    // control took it.
+    // The way a key takes while the control has the focus: to the native widget that shows
+    // the control (or to KeyDown where none does) after the form's key preview; to KeyDown on
+    // every backend after the preview, so that every backend behaves alike; or as a press
+    // (Click) before the preview sees it.
+    enum class KeyRoute { Widget, Itself, Press };
+    virtual KeyRoute keyRoute(int /*key*/) const { return KeyRoute::Widget; }
+    // A key the control handles itself; true when it took it.
     virtual bool KeyDown(int /*key*/) { return false; }
-    // Keys the control handles itself even where a native widget shows it: the form gives
-    // them to KeyDown instead of the widget, so that every backend behaves alike.
-    virtual bool keepsKey(int /*key*/) const { return false; }
-    // Keys that press the focused control before the form's key preview sees them.
-    virtual bool pressedBy(int /*key*/) const { return false; }
     // The whole text of the control when it shows cut (UTF-8), for a hint; empty otherwise.
     virtual std::string hint() const { return {}; }
 
@@ -77,14 +106,17 @@ public:
     virtual void Click();
 
     // Whether anything that decides how the control looks (place aside) changed since the
-    // last call; such a change makes the form repaint the control. Each control compares its
-    // fields with the copies it keeps of them, so a pass over an unchanged window builds
-    // nothing. The first call after a control is made may answer either way.
+    // last call; such a change makes the form repaint the control. The first call after a
+    // control is made may answer either way.
     virtual bool lookChanged();
     // Brings derived sizes up to date before painting (auto-size).
     virtual void adjustSize() {}
 
 protected:
+    template <class T>
+    friend class Look;
+    // The control's look changed: the form paints it again on its next pass.
+    void invalidate() { lookDirty_ = true; }
     // True when `now` differs from `shown`, which then takes the new value.
     template <class T>
     static bool changed(T& shown, const T& now) {
@@ -96,7 +128,16 @@ protected:
 
 private:
     Form& owner_;
-    bool shownVisible_ = true, shownEnabled_ = true;
+    bool lookDirty_ = true;
 };
+
+template <class T>
+Look<T>& Look<T>::operator=(T value) {
+    if (!(value_ == value)) {
+        value_ = std::move(value);
+        owner_.invalidate();
+    }
+    return *this;
+}
 
 } // namespace ui

@@ -78,8 +78,10 @@ void DirectoryListBox::SetDirectory(std::string winPath) {
     directory_ = dir;
     driveFolders()[driveKey(dir[0])] = dir;
     readItems();
-    if (driveBox_)
+    if (driveBox_) {
         driveBox_->drive_ = platform::lowerChar(dir[0]);
+        driveBox_->invalidate();
+    }
     if (owner().peer())
         owner().peer()->controlChanged(*this);
     if (OnChange)
@@ -155,6 +157,7 @@ void DirectoryListBox::paint(Painter& p) const {
 void DirectoryListBox::addNative(NativeWidgets& widgets) { widgets.add(*this); }
 
 void DirectoryListBox::readItems() {
+    invalidate();
     items_.clear();
     std::string root = directory_.substr(0, 3);
     items_.push_back({root, root, 0, true});
@@ -177,14 +180,6 @@ void DirectoryListBox::readItems() {
     });
     for (const auto& n : names)
         items_.push_back({n, path + (path.back() == '\\' ? "" : "\\") + n, level + 1, false});
-}
-
-bool DirectoryListBox::lookChanged() {
-    bool any = Control::lookChanged();
-    any |= changed(shownIndex_, ItemIndex);
-    any |= changed(shownDirectory_, directory_);
-    any |= changed(shownCount_, items_.size());
-    return any;
 }
 
 } // namespace ui

@@ -34,7 +34,7 @@ public:
 
     const std::vector<Item>& Items() const { return items_; }
     // The highlighted entry (the current folder unless the user moved the highlight).
-    int ItemIndex = -1;
+    Look<int> ItemIndex{*this, -1};
     // What a double-click (or Enter) on entry `index` does: moves to that folder.
     void OpenItem(int index);
     // A key while the list has the focus: Enter opens the highlighted entry (as a
@@ -42,7 +42,7 @@ public:
     // was the list's. The real window's list widget moves its highlight itself, but Enter
     // comes here on every backend, so both behave alike.
     bool KeyDown(int key) override;
-    bool keepsKey(int key) const override { return key == VK_RETURN; }
+    KeyRoute keyRoute(int key) const override { return key == VK_RETURN ? KeyRoute::Itself : KeyRoute::Widget; }
     // A left click highlights the entry under it; a double-click opens it.
     void mouseDown(MouseButton button, ShiftState shift, int x, int y) override;
 
@@ -61,7 +61,6 @@ public:
     void paint(Painter& p) const override;
     bool native() const override { return true; }
     void addNative(NativeWidgets& widgets) override;
-    bool lookChanged() override;
 
     // The per-drive "current folder" of this machine folder, which a drive change returns to
     // (initially the drive's root; the process's own folder on its drive).
@@ -73,9 +72,6 @@ private:
     std::string directory_;
     std::vector<Item> items_;
     DriveComboBox* driveBox_ = nullptr;
-    int shownIndex_ = -1;
-    std::string shownDirectory_;
-    size_t shownCount_ = 0;
 };
 
 } // namespace ui

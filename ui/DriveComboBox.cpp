@@ -30,6 +30,7 @@ void DriveComboBox::SetDrive(char letter) {
     if (std::find(drives.begin(), drives.end(), drive) == drives.end())
         throw std::runtime_error("I/O error 21: drive " + driveText(drive) + " is not ready");
     drive_ = drive;
+    invalidate();
     if (dirList_)
         dirList_->SetDirectory(DirectoryListBox::currentFolderOf(drive));
     if (owner().peer())
@@ -45,6 +46,7 @@ void DriveComboBox::SetDirList(DirectoryListBox* list) {
     if (list) {
         list->driveBox_ = this;
         drive_ = platform::lowerChar(list->Directory()[0]);
+        invalidate();
     }
 }
 
@@ -56,11 +58,5 @@ void DriveComboBox::paint(Painter& p) const {
 }
 
 void DriveComboBox::addNative(NativeWidgets& widgets) { widgets.add(*this); }
-
-bool DriveComboBox::lookChanged() {
-    bool any = Control::lookChanged();
-    any |= changed(shownDrive_, drive_);
-    return any;
-}
 
 } // namespace ui

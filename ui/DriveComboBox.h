@@ -35,13 +35,11 @@ public:
     bool native() const override { return true; }
     void addNative(NativeWidgets& widgets) override;
     bool focusable() const override { return true; }
-    bool lookChanged() override;
 
 private:
     friend class DirectoryListBox;
     char drive_ = 'c';
     DirectoryListBox* dirList_ = nullptr;
-    char shownDrive_ = 0;
 };
 
 } // namespace ui

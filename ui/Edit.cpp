@@ -13,6 +13,7 @@ void Edit::SetText(std::string text) {
     if (text == text_)
         return;
     text_ = std::move(text);
+    invalidate();
     if (owner().peer())
         owner().peer()->controlChanged(*this);
     if (OnChange)
@@ -27,11 +28,5 @@ void Edit::paint(Painter& p) const {
 }
 
 void Edit::addNative(NativeWidgets& widgets) { widgets.add(*this); }
-
-bool Edit::lookChanged() {
-    bool any = Control::lookChanged();
-    any |= changed(shownText_, text_);
-    return any;
-}
 
 } // namespace ui

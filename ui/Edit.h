@@ -18,11 +18,9 @@ public:
     bool native() const override { return true; }
     void addNative(NativeWidgets& widgets) override;
     bool focusable() const override { return true; }
-    bool lookChanged() override;
 
 private:
     std::string text_;
-    std::string shownText_;
 };
 
 } // namespace ui

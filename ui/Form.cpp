@@ -49,7 +49,13 @@ void Form::Show() {
     if (wasHidden && OnShow)
         application().guard([&] { OnShow(this); });
     sync();
-    window().show();
+    // The native widgets show the controls' state as it is now, also where a pass found no
+    // change to paint.
+    WindowPeer& w = window();
+    for (Control* c : controls_)
+        if (c->windowed())
+            w.controlChanged(*c);
+    w.show();
     visible_ = true;
 }
 
@@ -232,7 +238,9 @@ void Form::mouseUp(MouseButton button, ShiftState shift, int x, int y) {
     Control* target = captured_ ? captured_ : controlAt(x, y);
     captured_ = nullptr;
     if (target) {
-        // The click comes before the release hook, as it always did for these controls.
+        // The click comes before the release hook: the viewer's picture buttons keep their
+        // pressed look while the command of the click runs (a copy with its progress bar) and
+        // draw their normal look again in OnMouseUp, after it.
         if (button == MouseButton::Left && target->BoundsRect().contains(x, y))
             application().guard([&] { target->Click(); });
         // The click may have removed the control (a form closing); only then is it gone.
@@ -247,49 +255,57 @@ void Form::click(int x, int y, MouseButton button) {
     mouseUp(button, 0, x, y);
 }
 
-bool Form::keyDown(int key, ShiftState shift) {
-    // Without native widgets the focused control takes its keys itself.
-    return keyDown(key, shift, [this](int k) { return active_->KeyDown(k); });
-}
-
-bool Form::keyDown(int key, ShiftState shift, const std::function<bool(int)>& focusedTakes) {
+bool Form::keyDown(int key, ShiftState shift, const NativeKey* native) {
+    if (native)
+        followSystemFocus(native->focused);
     bool taken = false;
-    application().guard([&] {
-        if (active_ && active_->pressedBy(key)) {
-            active_->Click();
-            taken = true;
-            return;
-        }
-        if (KeyPreview && OnKeyDown) {
-            // The form swallows a key by setting it to 0; a key that came as 0 (one without
-            // a virtual key code, such as a national letter) still goes on.
-            int previewed = key;
-            OnKeyDown(this, previewed, shift);
-            if (previewed == 0 && key != 0) {
-                taken = true;
-                return;
-            }
-            key = previewed;
-        }
-        // A key the control keeps for itself (Enter in the folder list) never reaches its
-        // native widget, so that every backend behaves alike.
-        if (active_ && !active_->TabStop &&
-            (active_->keepsKey(key) ? active_->KeyDown(key) : focusedTakes && focusedTakes(key))) {
-            taken = true;
-            return;
-        }
-        if (dialogKey(key, shift)) {
-            taken = true;
-            return;
-        }
-        // Without key preview the form sees only keys that no control took.
-        if (!KeyPreview && OnKeyDown) {
-            OnKeyDown(this, key, shift);
-            taken = true;
-        }
-    });
+    application().guard([&] { taken = routeKey(key, shift, native); });
     application().syncForms();
     return taken;
+}
+
+// The system's focus moves between native widgets without the form (a click on one, a
+// widget's own Tab): the form follows it before a key is routed. A picture button the form
+// draws has no native widget, so it keeps the focus.
+void Form::followSystemFocus(Control* focused) {
+    if (focused && focused != active_)
+        SetFocus(focused);
+    else if (!focused && active_ && !active_->TabStop)
+        SetFocus(nullptr);
+}
+
+bool Form::routeKey(int key, ShiftState shift, const NativeKey* native) {
+    if (active_ && active_->keyRoute(key) == Control::KeyRoute::Press) {
+        active_->Click();
+        return true;
+    }
+    if (KeyPreview && OnKeyDown) {
+        // The form swallows a key by setting it to 0; a key that came as 0 (one without a
+        // virtual key code, such as a national letter) still goes on.
+        int previewed = key;
+        OnKeyDown(this, previewed, shift);
+        if (previewed == 0 && key != 0)
+            return true;
+        key = previewed;
+    }
+    if (focusedTakes(key, native) || dialogKey(key, shift))
+        return true;
+    // Without key preview the form sees only keys that no control took.
+    if (!KeyPreview && OnKeyDown) {
+        OnKeyDown(this, key, shift);
+        return true;
+    }
+    return false;
+}
+
+// A focused control shown by a native widget gives it the key, unless the control routes the
+// key to itself (Enter in the folder list) so that every backend behaves alike.
+bool Form::focusedTakes(int key, const NativeKey* native) {
+    if (!active_ || active_->TabStop)
+        return false;
+    if (active_->keyRoute(key) == Control::KeyRoute::Widget && native && native->deliver)
+        return native->deliver();
+    return active_->KeyDown(key);
 }
 
 void Form::closeBox() {

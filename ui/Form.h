@@ -17,6 +17,16 @@ class WindowPeer;
 
 enum class FormStyle { Normal, StayOnTop };
 
+// A key as a window backend hands it to its form: where the system's keyboard focus is, and
+// the way to the native widget that has it.
+struct NativeKey {
+    // The control whose native widget has the system's keyboard focus; nullptr when none of
+    // the form's native widgets has it.
+    Control* focused = nullptr;
+    // Gives the key to that widget; true when the widget took it.
+    std::function<bool()> deliver;
+};
+
 class Form : public Object {
 public:
     // Registers the form with the application; the first form made is the main form.
@@ -76,12 +86,11 @@ public:
     void mouseUp(MouseButton button, ShiftState shift, int x, int y);
     // Down and up at the same point.
     void click(int x, int y, MouseButton button = MouseButton::Left);
-    // A key pressed (Windows virtual key code): key preview, then the focused control, then
-    // the form. Returns whether something took the key.
-    bool keyDown(int key, ShiftState shift = 0);
-    // The same with a native widget in the focus: focusedTakes(key) offers it the keys that
-    // the focused control does not keep for itself.
-    bool keyDown(int key, ShiftState shift, const std::function<bool(int)>& focusedTakes);
+    // A key pressed (Windows virtual key code): a press of the focused control, key preview,
+    // the focused control, the dialog keys, then the form. A window backend hands each key
+    // over here once, with `native`; without it (a test, a key sent by another program) the
+    // focused control takes its keys itself. Returns whether something took the key.
+    bool keyDown(int key, ShiftState shift = 0, const NativeKey* native = nullptr);
     // The window's close box: the main form ends the program, any other form hides.
     void closeBox();
 
@@ -112,6 +121,9 @@ private:
     void attach(Control* c) { controls_.push_back(c); }
     void detach(Control* c);
     Control* mouseTarget(int x, int y) const;
+    void followSystemFocus(Control* focused);
+    bool routeKey(int key, ShiftState shift, const NativeKey* native);
+    bool focusedTakes(int key, const NativeKey* native);
     bool dialogKey(int key, ShiftState shift);
     std::vector<Control*> tabStops() const;
 

@@ -8,16 +8,6 @@
 
 namespace ui {
 
-bool Label::lookChanged() {
-    bool moved = Control::lookChanged();
-    // Compared field by field first: an unchanged label copies nothing.
-    if (shown_.caption == Caption && shown_.alignment == Alignment && shown_.bold == Bold &&
-        shown_.transparent == Transparent && shown_.fontColor == FontColor && shown_.color == Color)
-        return moved;
-    shown_ = {Caption, Alignment, Bold, Transparent, FontColor, Color};
-    return true;
-}
-
 std::string Label::shownText() const {
     std::string text = platform::toUtf8(Caption);
     if (Ellipsis == ui::Ellipsis::Clip || !application().initialized())

@@ -15,12 +15,12 @@ enum class Alignment { LeftJustify, Center, RightJustify };
 class Label : public Control {
 public:
     using Control::Control;
-    std::string Caption;   // code page 1250
-    ui::Alignment Alignment = ui::Alignment::LeftJustify;
-    bool Bold = false;
-    ui::Color FontColor = clBlack;
-    ui::Color Color = clBtnFace;  // background when not transparent
-    bool Transparent = false;
+    Look<std::string> Caption{*this};  // code page 1250
+    Look<ui::Alignment> Alignment{*this, ui::Alignment::LeftJustify};
+    Look<bool> Bold{*this, false};
+    Look<ui::Color> FontColor{*this, clBlack};
+    Look<ui::Color> Color{*this, clBtnFace};  // background when not transparent
+    Look<bool> Transparent{*this, false};
     bool AutoSize = true;  // size follows the caption (applied before painting)
     // Where a caption wider than the label is cut; the whole caption is then the label's hint.
     ui::Ellipsis Ellipsis = ui::Ellipsis::Clip;
@@ -33,17 +33,9 @@ public:
     bool windowed() const override { return false; }
     void paint(Painter& p) const override;
     std::string hint() const override;
-    bool lookChanged() override;
     void adjustSize() override;
 
 private:
-    struct Look {
-        std::string caption;
-        ui::Alignment alignment = ui::Alignment::LeftJustify;
-        bool bold = false, transparent = false;
-        ui::Color fontColor = clBlack, color = clBtnFace;
-    };
-    Look shown_;
     // The caption last measured, so that a pass over an unchanged label measures nothing.
     struct Measure {
         std::string caption;

@@ -126,6 +126,13 @@ void Painter::sunkenBox(const Rect& r, Color inside) {
     bevel(r, false);
 }
 
+void Painter::raisedFace(const Rect& r, Color face, std::string_view utf8) {
+    fillRect(r, face);
+    bevel(r, true);
+    // The form font's line is 13 units high.
+    drawText({r.Left, r.Top + (r.height() - 13) / 2, r.Right, r.Bottom}, utf8, Alignment::Center, false, clBlack);
+}
+
 void paintForm(Painter& p, const Form& form, const Rect& clip) {
     p.fillRect(clip, form.Color);
     for (bool windowedPass : {false, true})

@@ -29,6 +29,9 @@ public:
     void bevel(const Rect& r, bool raised);
     // A box filled with `inside` in a sunken frame (an edit box, a list).
     void sunkenBox(const Rect& r, Color inside);
+    // A raised face filled with `face` and a caption (UTF-8) centred on it (a push button, a
+    // panel).
+    void raisedFace(const Rect& r, Color face, std::string_view utf8);
 };
 
 // Draws through another painter at a scale: places and sizes multiplied (each edge on its

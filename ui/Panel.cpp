@@ -7,18 +7,7 @@
 namespace ui {
 
 void Panel::paint(Painter& p) const {
-    Rect r = BoundsRect();
-    p.fillRect(r, Color);
-    p.bevel(r, true);
-    p.drawText({r.Left, r.Top + (r.height() - 13) / 2, r.Right, r.Bottom}, platform::toUtf8(Caption),
-               Alignment::Center, false, clBlack);
-}
-
-bool Panel::lookChanged() {
-    bool any = Control::lookChanged();
-    any |= changed(shownColor_, Color);
-    any |= changed(shownCaption_, Caption);
-    return any;
+    p.raisedFace(BoundsRect(), Color, platform::toUtf8(Caption));
 }
 
 } // namespace ui

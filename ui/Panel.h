@@ -8,15 +8,10 @@ namespace ui {
 class Panel : public Control {
 public:
     using Control::Control;
-    std::string Caption;  // code page 1250
-    ui::Color Color = clBtnFace;
+    Look<std::string> Caption{*this};  // code page 1250
+    Look<ui::Color> Color{*this, clBtnFace};
 
     void paint(Painter& p) const override;
-    bool lookChanged() override;
-
-private:
-    std::string shownCaption_;
-    ui::Color shownColor_ = clBtnFace;
 };
 
 } // namespace ui

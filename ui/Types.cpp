@@ -2,7 +2,10 @@
 #include "ui/Types.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 
 namespace ui {
 
@@ -27,5 +30,20 @@ Rect ScaleFactor::unitsCovering(const Rect& pixels) const {
 }
 
 int ScaleFactor::size(int units) const { return std::max(1, px(units)); }
+
+double scaleSetting(std::string_view text, double least) {
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
+    double n = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+    return !number.empty() && error == std::errc() && end == number.data() + number.size() && n >= least && n <= 8
+               ? n
+               : 0;
+}
+
+double fitScale(double wanted, int workWidth, int workHeight) {
+    double scale = std::min({wanted, double(workWidth) / maxMessageBoxWidth, double(workHeight) / 400});
+    return std::clamp(scale, 1.0, 8.0);
+}
 
 } // namespace ui

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace ui {
 
@@ -36,6 +37,16 @@ struct ScaleFactor {
     // A font size (or any length that is no place of the form) at the factor.
     int size(int units) const;
 };
+
+// The widest a message box gets, so that it fits a 640 x 480 screen; longer texts wrap.
+constexpr int maxMessageBoxWidth = 600;
+
+// A scale factor the user set ("2", "1.5", "1,25"), from `least` to 8, or 0 for anything else
+// (unset, empty, "x"). Read without the locale, which may write its decimals with a comma.
+double scaleSetting(std::string_view text, double least = 1);
+// The scale the windows use on a work area of that many pixels: `wanted`, but never so large
+// that the widest message box and a window of 400 rows would not fit it; from 1 to 8.
+double fitScale(double wanted, int workWidth, int workHeight);
 
 // 0x00RRGGBB.
 using Color = uint32_t;

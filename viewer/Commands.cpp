@@ -190,7 +190,7 @@ void TForm1::spustClick(ui::Object*) {
     // The folder comes from the source line, which keeps the previous item's source after a
     // load without src.
     OpenThroughShell(*this, platform::winpath::extractFileName(RunCommand), ParamText,
-                     platform::winpath::extractFilePath(Label1->Caption + RunCommand));
+                     platform::winpath::extractFilePath(Label1->Caption.get() + RunCommand));
     ui::application().Terminate();
 }
 
@@ -198,7 +198,7 @@ void TForm1::instClick(ui::Object*) {
     if (SetupCommand.empty())
         return;
     OpenThroughShell(*this, platform::winpath::extractFileName(SetupCommand), std::string(),
-                     platform::winpath::extractFilePath(Label1->Caption + SetupCommand));
+                     platform::winpath::extractFilePath(Label1->Caption.get() + SetupCommand));
     ui::application().Terminate();
 }
 

@@ -234,18 +234,19 @@ TEST(Form, KeyWithoutACodeReachesTheFocusedControlAndOnlyTheFormSwallowsKeys) {
             key = 0;
     };
     std::vector<int> reached;
-    auto focusedTakes = [&](int key) {
-        reached.push_back(key);
-        return true;
-    };
+    int sent = 0;
+    const NativeKey native{edit, [&] {
+                               reached.push_back(sent);
+                               return true;
+                           }};
     // 0: a national letter (a Czech one, say); the editing keys have codes of their own.
     const std::vector<int> keys = {0, 'A', VK_HOME, VK_END, VK_PRIOR, VK_NEXT};
     for (int key : keys)
-        EXPECT_TRUE(form.keyDown(key, 0, focusedTakes));
+        EXPECT_TRUE(form.keyDown(sent = key, 0, &native));
     EXPECT_EQ(reached, keys);
     swallow = true;
     reached.clear();
-    EXPECT_TRUE(form.keyDown('A', 0, focusedTakes));
+    EXPECT_TRUE(form.keyDown('A', 0, &native));
     EXPECT_TRUE(reached.empty()) << "a key the form set to 0 is swallowed";
 }
 
@@ -378,6 +379,27 @@ TEST(FormKeyboard, FocusMarkOutlivesButtonLooksAndMouseLeavesTheFocusAlone) {
     EXPECT_EQ(t.clicked, std::vector<std::string>{"third"});
     EXPECT_EQ(t.form.ActiveControl(), t.first);
     EXPECT_FALSE(t.markedAt(t.third));
+}
+
+TEST(FormKeyboard, FocusFollowsTheNativeWidgetsButAPictureButtonKeepsIt) {
+    KeyboardForm t;
+    auto* edit = t.form.add<Edit>("edit");
+    edit->SetBounds(0, 0, 50, 20);
+    int delivered = 0;
+    auto keyWith = [&](Control* systemFocus) {
+        const NativeKey native{systemFocus, [&] { return ++delivered, true; }};
+        t.form.keyDown('A', 0, &native);
+        return t.form.ActiveControl();
+    };
+    // A native widget that took the system's focus (a click on it) has the form's too.
+    EXPECT_EQ(keyWith(edit), edit);
+    EXPECT_EQ(delivered, 1);
+    // It lost it to a window of its own (no widget of the form): the form's goes too.
+    EXPECT_EQ(keyWith(nullptr), nullptr);
+    // A picture button the form draws has no widget to hold the system's focus.
+    t.form.keyDown(VK_TAB, 0);
+    EXPECT_EQ(keyWith(nullptr), t.first);
+    EXPECT_EQ(delivered, 1);
 }
 
 TEST(FormKeyboard, FormWithoutTabStopsPassesTabOn) {

@@ -7,9 +7,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -63,15 +61,8 @@ int dispatch(int event, Fl_Window* window) {
     if (event != FL_KEYBOARD || !form)
         return Fl::handle_(event, window);
     auto* peer = static_cast<FltkWindow*>(form->peer());
-    if (Control* focused = peer->controlOf(Fl::focus()); focused && focused != form->ActiveControl())
-        form->SetFocus(focused);
-    else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
-        form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
-    int handled = 0;
-    form->keyDown(virtualKey(), keyShift(), [&](int) {
-        handled = Fl::handle_(event, window);
-        return handled != 0;
-    });
+    const NativeKey native{peer->controlOf(Fl::focus()), [&] { return Fl::handle_(event, window) != 0; }};
+    form->keyDown(virtualKey(), keyShift(), &native);
     return 1;
 }
 
@@ -138,27 +129,19 @@ void FltkBackend::unwatchEvents(platform::EventSource source) {
         Fl::remove_fd(fd);
 }
 
-Size FltkBackend::textSize(std::string_view utf8, bool bold) const {
-    // Measured in the font the windows draw with, then given in the forms' units.
-    const double k = std::max(1.0, application().Scale);
-    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, ScaleFactor{k}.size(11));
-    int w = 0, h = 0;
-    fl_measure(std::string(utf8).c_str(), w, h, 0);
-    return {static_cast<int>(std::ceil(w / k - 1e-9)), static_cast<int>(std::ceil(h / k - 1e-9))};
+Size FltkBackend::measuredPixels(std::string_view utf8, bool bold, double scale) const {
+    fl_font(bold ? FL_HELVETICA_BOLD : FL_HELVETICA, ScaleFactor{scale}.size(11));
+    Size s;
+    fl_measure(std::string(utf8).c_str(), s.width, s.height, 0);
+    return s;
 }
 
 namespace {
 
-// A factor of at least `least` and at most 8 ("2", "1.5", "1,25"), or 0 for anything else
-// (unset, empty, "x"). Read without the locale, which may write its decimals with a comma.
-double factorSetting(const char* text, double least = 1) {
-    if (!text || !*text)
-        return 0;
-    std::string number(text);
-    std::replace(number.begin(), number.end(), ',', '.');
-    double n = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
-    return error == std::errc() && end == number.data() + number.size() && n >= least && n <= 8 ? n : 0;
+// An environment variable as a scale setting (see scaleSetting), or 0 when unset.
+double factorSetting(const char* name, double least = 1) {
+    const char* text = std::getenv(name);
+    return text ? scaleSetting(text, least) : 0;
 }
 
 // The "Xft.dpi" of the X resources (the desktop's font resolution), or 0.
@@ -181,13 +164,12 @@ double resourceDpi() {
 
 // Our own setting first (ORVANA_SCALE), then the toolkit-wide one (GDK_SCALE times
 // GDK_DPI_SCALE, as GTK programs of the desktop take it), then the font resolution of the
-// desktop: 96 dpi is 1, 120 is 1.25, 144 is 1.5, 192 is 2. Never so large that the widest
-// message box (600 pixels) and a window of 400 rows would not fit.
+// desktop: 96 dpi is 1, 120 is 1.25, 144 is 1.5, 192 is 2; fitted to the screen.
 double FltkBackend::desktopScale() const {
-    double scale = factorSetting(std::getenv("ORVANA_SCALE"));
+    double scale = factorSetting("ORVANA_SCALE");
     if (!scale) {
         // GDK_SCALE is a whole number; GDK_DPI_SCALE scales the fonts, often by 1.25 or 1.5.
-        double whole = factorSetting(std::getenv("GDK_SCALE")), fonts = factorSetting(std::getenv("GDK_DPI_SCALE"), 0.25);
+        double whole = factorSetting("GDK_SCALE"), fonts = factorSetting("GDK_DPI_SCALE", 0.25);
         if (whole || fonts)
             scale = std::max(1.0, (whole ? whole : 1) * (fonts ? fonts : 1));
     }
@@ -197,8 +179,7 @@ double FltkBackend::desktopScale() const {
     }
     int sx, sy, sw, sh;
     Fl::screen_work_area(sx, sy, sw, sh);
-    scale = std::min({scale, double(sw) / maxMessageBoxWidth, double(sh) / 400});
-    return std::clamp(scale, 1.0, 8.0);
+    return fitScale(scale, sw, sh);
 }
 
 } // namespace ui

@@ -10,7 +10,7 @@
 
 namespace ui {
 
-class FltkBackend : public Backend {
+class FltkBackend : public WindowBackend {
 public:
     FltkBackend();
     // Whether the X server named by DISPLAY answers; FLTK itself would end the program.
@@ -21,9 +21,10 @@ public:
     void processEvents(bool wait) override;
     void watchEvents(platform::EventSource source, std::function<void()> onReady) override;
     void unwatchEvents(platform::EventSource source) override;
-    bool waitable() const override { return true; }
-    Size textSize(std::string_view utf8, bool bold) const override;
     double desktopScale() const override;
+
+protected:
+    Size measuredPixels(std::string_view utf8, bool bold, double scale) const override;
 
 private:
     std::map<int, std::unique_ptr<std::function<void()>>> fds_;

@@ -139,31 +139,30 @@ void raiseMessageBoxes() {
         XFlush(fl_display);
 }
 
-MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption, MessageBoxButtons buttons,
-                                MessageBoxIcon icon) {
-    std::string body = platform::toUtf8(text);
-    std::string title = platform::toUtf8(caption);
-    // Sizes in pixels of scale 1, times the desktop's scale.
-    const ScaleFactor k{std::max(1.0, application().Scale)};
-    int iconW = icon == MessageBoxIcon::None ? 0 : k.px(48);
-    // Long texts wrap, as on Windows, at a width that keeps the box on a 640-pixel screen.
-    const int maxText = k.px(maxMessageBoxWidth - 40) - iconW;
+namespace {
+
+// The text of a box (UTF-8) broken into lines no wider than maxText pixels, and its size.
+struct BoxText {
+    std::string lines;
+    int width = 0, height = 0;
+};
+
+BoxText boxText(std::string_view text, int maxText, ScaleFactor k) {
     // Broken here rather than by the label, which breaks only at blanks: a long path without
     // one would run past the box's edge.
     fl_font(FL_HELVETICA, k.px(12));
-    std::vector<std::string> lines =
-        wrapText(body, maxText, [](std::string_view t) { return int(fl_width(t.data(), int(t.size())) + 0.999); });
-    body.clear();
+    std::vector<std::string> lines = wrapText(platform::toUtf8(text), maxText, [](std::string_view t) {
+        return int(fl_width(t.data(), int(t.size())) + 0.999);
+    });
+    BoxText out;
     for (size_t i = 0; i < lines.size(); ++i)
-        body += (i ? "\n" : "") + lines[i];
-    int tw = 0, th = 0;
-    fl_measure(body.c_str(), tw, th, 0);
-    int width = std::min(k.px(maxMessageBoxWidth), std::max(k.px(220), iconW + tw + k.px(40)));
-    int height = std::max(th, k.px(32)) + k.px(70);
+        out.lines += (i ? "\n" : "") + lines[i];
+    fl_measure(out.lines.c_str(), out.width, out.height, 0);
+    return out;
+}
 
-    Fl_Window window(width, height);
-    window.copy_label(title.c_str());
-    window.xclass(windowClassOr("OrvanaMessage"));
+// The sign of an error or of an information, and the text beside it, in the window being built.
+void addContent(const BoxText& text, MessageBoxIcon icon, int iconW, ScaleFactor k) {
     if (icon != MessageBoxIcon::None) {
         auto* sign = new Fl_Box(FL_OVAL_BOX, k.px(16), k.px(16), k.px(32), k.px(32),
                                 icon == MessageBoxIcon::Error ? "X" : "i");
@@ -172,34 +171,47 @@ MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
         sign->labelfont(FL_HELVETICA_BOLD);
         sign->labelsize(k.px(18));
     }
-    auto* message = new Fl_Box(k.px(16) + iconW, k.px(16), tw + k.px(8), std::max(th, k.px(32)));
-    message->copy_label(literalLabel(body).c_str());
+    auto* message = new Fl_Box(k.px(16) + iconW, k.px(16), text.width + k.px(8), std::max(text.height, k.px(32)));
+    message->copy_label(literalLabel(text.lines).c_str());
     message->labelsize(k.px(12));
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+}
+
+// The buttons of a box (OK alone, or Ano and Ne), the answer they give, and what the close
+// box answers. The callbacks point into it, so it stays where it was made.
+struct BoxButtons {
+    BoxButtons() = default;
+    BoxButtons(const BoxButtons&) = delete;
+    BoxButtons& operator=(const BoxButtons&) = delete;
 
     Answer answer;
     Choice ok{&answer, MessageBoxResult::Ok}, yes{&answer, MessageBoxResult::Yes}, no{&answer, MessageBoxResult::No};
     CloseRule rule{&ok, true};
-    int by = height - k.px(38);
-    Fl_Button* first = nullptr;
-    if (buttons == MessageBoxButtons::Ok) {
-        first = new BoxButton((width - k.px(80)) / 2, by, k.px(80), k.px(26), "OK");
-        first->callback(chosen, &ok);
-    } else {
-        first = new BoxButton(width / 2 - k.px(88), by, k.px(80), k.px(26), "Ano");
-        auto* second = new BoxButton(width / 2 + k.px(8), by, k.px(80), k.px(26), "Ne");
-        second->labelsize(k.size(FL_NORMAL_SIZE));
-        first->callback(chosen, &yes);
-        second->callback(chosen, &no);
-        rule = {&no, false};
+    Fl_Button* first = nullptr;  // the one in the focus when the box comes
+
+    void add(MessageBoxButtons buttons, int width, int height, ScaleFactor k) {
+        int by = height - k.px(38);
+        if (buttons == MessageBoxButtons::Ok) {
+            first = new BoxButton((width - k.px(80)) / 2, by, k.px(80), k.px(26), "OK");
+            first->callback(chosen, &ok);
+        } else {
+            first = new BoxButton(width / 2 - k.px(88), by, k.px(80), k.px(26), "Ano");
+            auto* second = new BoxButton(width / 2 + k.px(8), by, k.px(80), k.px(26), "Ne");
+            second->labelsize(k.size(FL_NORMAL_SIZE));
+            first->callback(chosen, &yes);
+            second->callback(chosen, &no);
+            rule = {&no, false};
+        }
+        first->labelsize(k.size(FL_NORMAL_SIZE));
     }
-    first->labelsize(k.size(FL_NORMAL_SIZE));
-    window.callback(closed, &rule);
-    window.end();
-    window.size_range(width, height, width, height);
+};
+
+// Shows the finished box centred on the screen, above the main window, with the keyboard;
+// then runs the program's events until it is answered or closed.
+void showAndWait(Fl_Window& window, BoxButtons& choices) {
     int sx, sy, sw, sh;
     Fl::screen_work_area(sx, sy, sw, sh);
-    window.position(sx + (sw - width) / 2, sy + (sh - height) / 2);
+    window.position(sx + (sw - window.w()) / 2, sy + (sh - window.h()) / 2);
     Fl_Window* owner = mainWindow();
     window.show();
     // The box has no owner in the programs' sense, but a window manager keeps it above the
@@ -210,15 +222,41 @@ MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption,
     raiseMessageBoxes();
     // As on Windows, a new box has the keyboard, its first button in the focus; also where
     // no window manager hands the focus to new windows.
-    first->take_focus();
+    choices.first->take_focus();
     // Not modal: the other windows keep getting their events while this one waits.
-    while (!answer.given && window.shown()) {
+    while (!choices.answer.given && window.shown()) {
         application().backend().processEvents(true);
         application().ProcessMessages();
     }
     openBoxes().erase(std::find(openBoxes().begin(), openBoxes().end(), &window));
     window.hide();
-    return answer.given ? answer.result : (buttons == MessageBoxButtons::Ok ? MessageBoxResult::Ok : MessageBoxResult::No);
+}
+
+} // namespace
+
+MessageBoxResult fltkMessageBox(std::string_view text, std::string_view caption, MessageBoxButtons buttons,
+                                MessageBoxIcon icon) {
+    // Sizes in pixels of scale 1, times the desktop's scale.
+    const ScaleFactor k{std::max(1.0, application().Scale)};
+    int iconW = icon == MessageBoxIcon::None ? 0 : k.px(48);
+    // Long texts wrap, as on Windows, at a width that keeps the box on a 640-pixel screen.
+    const BoxText body = boxText(text, k.px(maxMessageBoxWidth - 40) - iconW, k);
+    int width = std::min(k.px(maxMessageBoxWidth), std::max(k.px(220), iconW + body.width + k.px(40)));
+    int height = std::max(body.height, k.px(32)) + k.px(70);
+
+    Fl_Window window(width, height);
+    window.copy_label(platform::toUtf8(caption).c_str());
+    window.xclass(windowClassOr("OrvanaMessage"));
+    addContent(body, icon, iconW, k);
+    BoxButtons choices;
+    choices.add(buttons, width, height, k);
+    window.callback(closed, &choices.rule);
+    window.end();
+    window.size_range(width, height, width, height);
+    showAndWait(window, choices);
+    if (choices.answer.given)
+        return choices.answer.result;
+    return buttons == MessageBoxButtons::Ok ? MessageBoxResult::Ok : MessageBoxResult::No;
 }
 
 } // namespace ui

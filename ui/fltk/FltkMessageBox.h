@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/MessageBox.h"
+#include "ui/Types.h"
 
 class Fl_Window;
 
@@ -24,8 +25,5 @@ void markAsDialog(Fl_Window* window, Fl_Window* owner);
 
 // The X class of the program's windows: the application's, or `fallback` when it has none.
 const char* windowClassOr(const char* fallback);
-
-// The widest a message box gets, so that it fits a 640 x 480 screen; longer texts wrap.
-constexpr int maxMessageBoxWidth = 600;
 
 } // namespace ui

@@ -63,7 +63,6 @@ Control* FltkWindow::controlOf(Fl_Widget* widget) const {
 }
 
 void FltkWindow::show() {
-    syncAll();
     auto* w = window_.get();
     w->copy_label(platform::toUtf8(form_.Caption).c_str());
     if (!w->shown()) {
@@ -160,12 +159,6 @@ void FltkWindow::controlChanged(Control& c) {
     if (FltkNative* native = nativeFor(c))
         native->update();
     // else painted by the form
-}
-
-void FltkWindow::syncAll() {
-    for (Control* c : form_.controls())
-        if (c->windowed())
-            controlChanged(*c);
 }
 
 } // namespace ui

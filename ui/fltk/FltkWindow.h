@@ -37,7 +37,6 @@ private:
     // The native widget of a control, made when first asked for; nullptr for a control the
     // form paints.
     FltkNative* nativeFor(Control& c);
-    void syncAll();
     Form& form_;
     ScaleFactor scale_;  // the application's scale when the window was made
     std::unique_ptr<FormWindow> window_;

@@ -3,10 +3,8 @@
 #include "ui/win32/Win32Backend.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
-#include <system_error>
 #include <cwchar>
 #include <vector>
 
@@ -33,18 +31,16 @@ bool routeKey(const MSG& message) {
     if (!form)
         return false;
     auto* peer = static_cast<Win32Window*>(form->peer());
-    Control* focused = peer->controlOf(::GetFocus());
-    if (focused && focused != form->ActiveControl())
-        form->SetFocus(focused);
-    else if (!focused && form->ActiveControl() && !form->ActiveControl()->TabStop)
-        form->SetFocus(nullptr);  // a picture button the form draws keeps the focus
     bool delivered = false;
-    bool taken = form->keyDown(static_cast<int>(message.wParam), keyShift(), [&](int) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-        delivered = true;
-        return message.hwnd != peer->hwnd();
-    });
+    // A child window's procedure answers nothing about a key: one that reached a native
+    // child counts as taken by it.
+    const NativeKey native{peer->controlOf(::GetFocus()), [&] {
+                               ::TranslateMessage(&message);
+                               ::DispatchMessageW(&message);
+                               delivered = true;
+                               return message.hwnd != peer->hwnd();
+                           }};
+    bool taken = form->keyDown(static_cast<int>(message.wParam), keyShift(), &native);
     // A system key nobody took keeps its system meaning (Alt+F4, the window menu).
     if (!taken && !delivered && message.message == WM_SYSKEYDOWN) {
         ::TranslateMessage(&message);
@@ -105,51 +101,44 @@ void Win32Backend::watchEvents(platform::EventSource source, std::function<void(
 
 void Win32Backend::unwatchEvents(platform::EventSource source) { sources_.erase(source); }
 
-Size Win32Backend::textSize(std::string_view utf8, bool bold) const {
-    // Measured in the font the windows draw with, then given in the forms' units.
-    const double k = std::max(1.0, application().Scale);
+Size Win32Backend::measuredPixels(std::string_view utf8, bool bold, double scale) const {
     std::wstring text = platform::win32::wideOfUtf8(utf8);
     HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, formFont(bold, k));
+    HGDIOBJ old = ::SelectObject(dc, formFont(bold, scale));
     RECT rc{0, 0, 0, 0};
     ::DrawTextW(dc, text.c_str(), int(text.size()), &rc, DT_CALCRECT | DT_NOPREFIX);
     ::SelectObject(dc, old);
     ::ReleaseDC(nullptr, dc);
-    return {static_cast<int>(std::ceil((rc.right - rc.left) / k - 1e-9)),
-            static_cast<int>(std::ceil((rc.bottom - rc.top) / k - 1e-9))};
+    return {rc.right - rc.left, rc.bottom - rc.top};
 }
 
 namespace {
 
-// A factor from 1 to 8 from the environment ("2", "1.5", "1,25"), or 0 for anything else
-// (unset, empty, "x"). Read without the locale, which may write its decimals with a comma.
-double scaleSetting(const wchar_t* name) {
+// An environment variable as a scale setting (see scaleSetting), or 0 when unset or too
+// long for one.
+double scaleFromEnvironment(const wchar_t* name) {
     wchar_t text[16] = {};
     DWORD n = ::GetEnvironmentVariableW(name, text, 16);
     if (n == 0 || n >= 16)
         return 0;
     std::string number;
     for (DWORD i = 0; i < n; ++i)
-        number += text[i] == L',' ? '.' : text[i] < 128 ? char(text[i]) : '?';
-    double value = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    return error == std::errc() && end == number.data() + number.size() && value >= 1 && value <= 8 ? value : 0;
+        number += text[i] < 128 ? char(text[i]) : '?';
+    return ui::scaleSetting(number);
 }
 
 } // namespace
 
 // Our own setting first (ORVANA_SCALE), then the resolution, which the programs see as they
 // declare themselves aware of it, per monitor: 96 dpi is 1, 120 is 1.25, 144 is 1.5, 192 is
-// 2. Never so large that a message box of 600 pixels and a window of 400 rows would not fit
-// the work area.
+// 2; fitted to the work area.
 double scaleForResolution(int dpi) {
-    double scale = scaleSetting(L"ORVANA_SCALE");
+    double scale = scaleFromEnvironment(L"ORVANA_SCALE");
     if (!scale)
         scale = dpi > 96 ? dpi / 96.0 : 1;
     RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    scale = std::min({scale, (work.right - work.left) / 600.0, (work.bottom - work.top) / 400.0});
-    return std::clamp(scale, 1.0, 8.0);
+    return fitScale(scale, work.right - work.left, work.bottom - work.top);
 }
 
 double Win32Backend::desktopScale() const {

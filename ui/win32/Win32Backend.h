@@ -9,7 +9,7 @@
 
 namespace ui {
 
-class Win32Backend : public Backend {
+class Win32Backend : public WindowBackend {
 public:
     // Whether a window can be made here (a desktop, a graphics driver).
     static bool available();
@@ -20,9 +20,10 @@ public:
     void processEvents(bool wait) override;
     void watchEvents(platform::EventSource source, std::function<void()> onReady) override;
     void unwatchEvents(platform::EventSource source) override;
-    bool waitable() const override { return true; }
-    Size textSize(std::string_view utf8, bool bold) const override;
     double desktopScale() const override;
+
+protected:
+    Size measuredPixels(std::string_view utf8, bool bold, double scale) const override;
 
 private:
     std::map<platform::EventSource, std::function<void()>> sources_;

@@ -99,7 +99,6 @@ void Win32Window::fitBuffer() {
 void Win32Window::show() {
     if (!hwnd_)
         return;
-    syncAll();
     ::SetWindowTextW(hwnd_, wide(form_.Caption).c_str());
     if (!::IsWindowVisible(hwnd_)) {
         RECT rc = pixels({0, 0, form_.ClientWidth, form_.ClientHeight});
@@ -203,12 +202,6 @@ void Win32Window::focus(Control* c) {
         return;
     if (Win32Native* native = nativeFor(*c))
         ::SetFocus(native->child());
-}
-
-void Win32Window::syncAll() {
-    for (Control* c : form_.controls())
-        if (c->windowed())
-            controlChanged(*c);
 }
 
 Win32Native* Win32Window::nativeFor(Control& c) {

@@ -42,7 +42,6 @@ private:
     // The native child of a control, made when first asked for; nullptr for a control the
     // form paints.
     Win32Native* nativeFor(Control& c);
-    void syncAll();
     // A rectangle of the form (in the units of scale 1) in the window's pixels.
     RECT pixels(const Rect& r) const {
         const Rect p = scale_.pixels(r);

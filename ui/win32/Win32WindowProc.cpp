@@ -24,6 +24,30 @@ int yOf(LPARAM l) { return static_cast<short>(HIWORD(l)); }
 // the window (the mouse held outside it) stays outside the form.
 int unscaled(int pixels, ScaleFactor scale) { return scale.units(pixels); }
 
+MouseButton buttonOf(UINT msg) {
+    switch (msg) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP: return MouseButton::Right;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP: return MouseButton::Middle;
+    default: return MouseButton::Left;
+    }
+}
+
+bool doubleClick(UINT msg) { return msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK; }
+
+// Copies what the paint asks for from the client area kept in memory.
+void paintFrom(HWND hwnd, HDC buffer) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(hwnd, &ps);
+    if (buffer)
+        ::BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                 ps.rcPaint.bottom - ps.rcPaint.top, buffer, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+    ::EndPaint(hwnd, &ps);
+}
+
 // Sent when the window moved to a monitor of another resolution; older headers lack it.
 constexpr UINT wmDpiChanged = 0x02E0;
 
@@ -71,15 +95,9 @@ HWND endpointBeside(HWND formWindow) {
 
 LRESULT Win32Window::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(hwnd_, &ps);
-        if (bufferDc_)
-            ::BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                     ps.rcPaint.bottom - ps.rcPaint.top, bufferDc_, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-        ::EndPaint(hwnd_, &ps);
+    case WM_PAINT:
+        paintFrom(hwnd_, bufferDc_);
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;  // the buffer covers the whole client area
     case WM_MOUSEMOVE:
@@ -90,29 +108,20 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK: {
+    case WM_MBUTTONDBLCLK:
         // The window keeps the mouse while a button is down, so a button pressed on an
         // image sees the release even outside the window.
         ::SetCapture(hwnd_);
-        MouseButton button = msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK   ? MouseButton::Right
-                             : msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK ? MouseButton::Middle
-                                                                                : MouseButton::Left;
-        bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
-        form_.mouseDown(button, mouseShift(wParam) | (twice ? ssDouble : 0), unscaled(xOf(lParam), scale_),
-                        unscaled(yOf(lParam), scale_));
+        form_.mouseDown(buttonOf(msg), mouseShift(wParam) | (doubleClick(msg) ? ssDouble : 0),
+                        unscaled(xOf(lParam), scale_), unscaled(yOf(lParam), scale_));
         return 0;
-    }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
+    case WM_MBUTTONUP:
         if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && ::GetCapture() == hwnd_)
             ::ReleaseCapture();
-        MouseButton button = msg == WM_RBUTTONUP   ? MouseButton::Right
-                             : msg == WM_MBUTTONUP ? MouseButton::Middle
-                                                   : MouseButton::Left;
-        form_.mouseUp(button, mouseShift(wParam), unscaled(xOf(lParam), scale_), unscaled(yOf(lParam), scale_));
+        form_.mouseUp(buttonOf(msg), mouseShift(wParam), unscaled(xOf(lParam), scale_), unscaled(yOf(lParam), scale_));
         return 0;
-    }
     case WM_CLOSE:
         application().guard([&] { form_.closeBox(); });
         return 0;
