@@ -3,14 +3,9 @@
 
 #include <utility>
 
-#include "platform/Faults.h"
-
 namespace platform {
 
-// While failures are made on demand, blocks go through read and write on every system, so
-// that the same calls fail on every build.
-File::File(NativeHandle handle, int64_t size)
-    : handle_(handle), systemCopy_(!faults::active()), unread_(size > 0 ? size : -1) {}
+File::File(NativeHandle handle, int64_t size) : handle_(handle), unread_(size > 0 ? size : -1) {}
 
 File::File(File&& other) noexcept
     : handle_(std::exchange(other.handle_, NoHandle)), systemCopy_(other.systemCopy_), unread_(other.unread_) {}

@@ -82,7 +82,7 @@ private:
 
     NativeHandle handle_ = NoHandle;
     // False once the system's copy between two files (where it has one) proved useless for this
-    // file, or from the open while failures are made on demand: the rest goes through the buffer.
+    // file: the rest goes through the buffer.
     bool systemCopy_ = true;
     // Bytes from the position to the end that the open found, -1 when not known or when the
     // file has grown since: a copy that reaches that end need not ask the kernel once more.
