@@ -78,6 +78,9 @@ private:
     // file that holds data).
     explicit File(NativeHandle handle, int64_t size = -1);
     BlockCopy copyThroughBuffer(File& source, std::span<char> buffer, int64_t done);
+    // The error of the read or write that has just failed, as this system keeps it (errno, or
+    // the thread's last error).
+    static std::error_code lastCallError();
     void consumed(int64_t bytes) { unread_ = unread_ >= bytes ? unread_ - bytes : -1; }
 
     NativeHandle handle_ = NoHandle;

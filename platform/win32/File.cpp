@@ -92,23 +92,6 @@ BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
     return copyThroughBuffer(source, buffer, 0);
 }
 
-BlockCopy File::copyThroughBuffer(File& source, std::span<char> buffer, int64_t done) {
-    const int64_t count = static_cast<int64_t>(buffer.size());
-    while (done < count) {
-        int64_t n = source.read(buffer.data(), static_cast<size_t>(count - done));
-        if (n < 0)
-            return {done, BlockCopy::Failure::Read, win32::lastError()};
-        if (n == 0)
-            break;
-        int64_t written = write(buffer.data(), static_cast<size_t>(n));
-        if (written != n) {
-            std::error_code error =
-                written < 0 ? win32::lastError() : std::make_error_code(std::errc::no_space_on_device);
-            return {done + std::max<int64_t>(written, 0), BlockCopy::Failure::Write, error};
-        }
-        done += n;
-    }
-    return {done, BlockCopy::Failure::None, {}};
-}
+std::error_code File::lastCallError() { return win32::lastError(); }
 
 } // namespace platform
