@@ -473,9 +473,11 @@ TEST_F(XCopyTest, EachFailingCallEndsTheCopyWithTheErrorNamingItsFile) {
          "EFOpenError: Cannot open file " + source("src\\sub\\")},
         {"out of file handles", true, {Operation::Open, Error::TooManyOpenFiles, 1, "sub"},
          "EInOutError 4: Too many open files"},
-        {"target file refused", true, {Operation::Create, Error::AccessDenied, 1, "f.bin"},
+        // A refused target stays refused: a create that fails on Windows is tried again under
+        // the name the entry may have in another letter case.
+        {"target file refused", true, {Operation::Create, Error::AccessDenied, 1, "f.bin", true},
          "EFCreateError: Cannot create file " + dstFile},
-        {"target folder not made", true, {Operation::Create, Error::DiskFull, 1, "sub"},
+        {"target folder not made", true, {Operation::Create, Error::DiskFull, 1, "sub", true},
          "EFCreateError: Cannot create file " + target("TAVO\\sub\\g.bin")},
         {"read fails", true, {Operation::Read, Error::AccessDenied}, "EFReadError: Cannot read file " + srcFile},
         {"disk full", true, {Operation::Write, Error::DiskFull}, "EFWriteError: Cannot write file " + dstFile},
@@ -488,7 +490,7 @@ TEST_F(XCopyTest, EachFailingCallEndsTheCopyWithTheErrorNamingItsFile) {
          "EFOpenError: Cannot open file " + srcFile},
         {"file case, source folder refused", false, {Operation::Open, Error::AccessDenied, 1, "src"},
          "EFOpenError: Cannot open file " + srcFile},
-        {"file case, target refused", false, {Operation::Create, Error::DiskFull, 1, "f.bin"},
+        {"file case, target refused", false, {Operation::Create, Error::DiskFull, 1, "f.bin", true},
          "EFCreateError: Cannot create file " + dstFile},
         {"file case, read fails", false, {Operation::Read, Error::AccessDenied}, "EFReadError: Cannot read file " + srcFile},
         {"file case, disk full", false, {Operation::Write, Error::DiskFull}, "EFWriteError: Cannot write file " + dstFile},
