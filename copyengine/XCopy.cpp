@@ -55,7 +55,8 @@ int inOutErrorCode(const std::error_code& ec) {
     throw EInOutError("I/O error " + std::to_string(code), code);
 }
 
-// The size of a file, measured by opening it for reading as the component always has.
+// The size of a file, measured by opening it for reading: a file that is there but cannot be
+// read fails here, with its I/O error, before any target is made.
 int64_t measureFile(const std::string& path) {
     auto file = platform::File::openRead(path);
     if (!file)
@@ -270,6 +271,70 @@ void raiseIfOutOfHandles(const std::error_code& ec, std::initializer_list<OpenPa
     throw EInOutError("Too many open files", 4);
 }
 
+// The source and target trees of a folder copy, walked side by side: the folder of one index
+// in both, each reached from the nearest one held open. A walk out of file handles ends the
+// copy whichever tree it was in, both walks let go first.
+class CopyWalks {
+public:
+    CopyWalks(const TFolderList& folders, platform::Folder* source, platform::Folder* target)
+        : source_(folders, source,
+                  [&folders](platform::Folder& parent, int32_t index) {
+                      return parent.openFolder(folders.entry(static_cast<size_t>(index)).diskName);
+                  }),
+          target_(folders, target, [&folders](platform::Folder& parent, int32_t index) {
+              return parent.makeFolder(folders.entry(static_cast<size_t>(index)).diskName);
+          }) {}
+
+    void raiseIfOutOfHandles(const std::error_code& ec) { ::raiseIfOutOfHandles(ec, {&source_, &target_}); }
+
+    // The target folder of `index`, made where it is missing; null when it cannot be made. That
+    // is not reported by itself: it shows as the create error of the first file written there.
+    platform::Folder* target(int32_t index) {
+        std::error_code error;
+        platform::Folder* folder = target_.reach(index, error);
+        raiseIfOutOfHandles(error);
+        return folder;
+    }
+
+    // The source folder of `index` and its entries; null when it cannot be opened or listed.
+    const platform::Folder* listSource(int32_t index, std::vector<platform::FolderEntry>& entries) {
+        std::error_code error;
+        const platform::Folder* folder = source_.reach(index, error);
+        if (folder)
+            error = folder->list(entries, false);
+        raiseIfOutOfHandles(error);
+        return error ? nullptr : folder;
+    }
+
+private:
+    OpenPath source_;
+    OpenPath target_;
+};
+
+// Every target entry given out so far, file or folder, by its parent's index and its Windows
+// name: two source entries of one Windows name must never end as one target entry. A folder
+// is made in its own pass, after the files of its parent, so a folder that is the twin of a
+// file is always the second of the two.
+// Kept apart by parent, so the names of the folder being copied are looked up among its own
+// and not among those of the whole tree. The walk takes the folders breadth-first, so the
+// parents come in ascending order: a parent before the current one has given out its last
+// name, and its set is let go.
+class TakenNames {
+public:
+    // False when the name was given out in that folder before.
+    bool take(int32_t parent, const std::string& diskName) {
+        return sets_[parent].insert(platform::windowsNameKey(diskName)).second;
+    }
+    // The same for a folder, whose turn means that every parent before its own is done.
+    bool takeFolder(int32_t parent, const std::string& diskName) {
+        sets_.erase(sets_.begin(), sets_.lower_bound(parent));
+        return take(parent, diskName);
+    }
+
+private:
+    std::map<int32_t, std::unordered_set<std::string>> sets_;
+};
+
 } // namespace
 
 // The breadth-first walk. Each folder is listed once, files and sub-folders together: the
@@ -316,7 +381,7 @@ void TXCopy::ScanFolder(platform::Folder& root) {
         current = FFolderIndex;
         ++FFolderIndex;
     } while (FFolderIndex != FolderCount() + 1);
-    // The walk leaves the last folder's path behind, as it has always done.
+    // FRelPath ends at the last folder's path, where the scan's own steps leave it.
     if (!FFolders->empty())
         FFolders->moveRelPath(FRelPath, -1, static_cast<int32_t>(FFolders->size() - 1));
 }
@@ -367,8 +432,6 @@ bool targetInsideSource(const platform::Folder& source, const std::string& dst) 
 // them by the name it has on the disk.
 void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
     Stop = false;
-    FFirstPass = true;
-    FFolderIndex = -1;
     int64_t copied = 0;
     FRelPath.clear();
     auto root = platform::Folder::open(src);
@@ -376,108 +439,84 @@ void TXCopy::CopyFolder(const std::string& src, const std::string& dst) {
     // letter case would have every source file emptied.
     if (root && targetInsideSource(*root, dst))
         throw EFCreateError("Cannot create file " + dst);
-    std::optional<platform::Folder> targetRoot;
-    // Every target entry given out so far, file or folder, by its parent's index and its
-    // Windows name: two source entries of one Windows name must never end as one target
-    // entry. A folder is made in its own pass, after the files of its parent, so a folder
-    // that is the twin of a file is always the second of the two.
-    // Kept apart by parent, so the names of the folder being copied are looked up among its
-    // own and not among those of the whole tree. The walk takes the folders breadth-first, so
-    // the parents come in ascending order: a parent before the current one has given out its
-    // last name, and its set is let go.
-    std::map<int32_t, std::unordered_set<std::string>> takenNames;
-    auto takeName = [&takenNames](int32_t parent, const std::string& diskName) {
-        return takenNames[parent].insert(platform::windowsNameKey(diskName)).second;
-    };
+    forceFolder(dst);
+    auto targetRoot = platform::Folder::open(dst);
+    TFolderList none;
+    const TFolderList& folders = FFolders ? *FFolders : none;
+    CopyWalks walks(folders, root ? &*root : nullptr, targetRoot ? &*targetRoot : nullptr);
+    TakenNames taken;
     std::vector<platform::FolderEntry> entries;
     // One buffer for the whole copy, used only where the kernel cannot copy a chunk.
     std::vector<char> buffer(ChunkSize);
-    TFolderList none;
-    const TFolderList& folders = FFolders ? *FFolders : none;
-    OpenPath sourceBelow(folders, root ? &*root : nullptr, [&folders](platform::Folder& parent, int32_t index) {
-        return parent.openFolder(folders.entry(static_cast<size_t>(index)).diskName);
-    });
-    std::optional<OpenPath> targetBelow;
-    do {
-        const platform::Folder* source = nullptr;
-        platform::Folder* target = nullptr;
-        std::error_code sourceError;
-        if (FFirstPass) {
-            forceFolder(dst);
-            FFirstPass = false;
-            if (auto opened = platform::Folder::open(dst))
-                target = &targetRoot.emplace(std::move(*opened));
-            targetBelow.emplace(folders, target, [&folders](platform::Folder& parent, int32_t index) {
-                return parent.makeFolder(folders.entry(static_cast<size_t>(index)).diskName);
-            });
-            if (root)
-                source = &*root;
-        } else {
+    for (FFolderIndex = -1; FFolderIndex != FolderCount(); ++FFolderIndex) {
+        FFirstPass = FFolderIndex < 0;
+        if (!FFirstPass) {
             folders.moveRelPath(FRelPath, FFolderIndex - 1, FFolderIndex);
             const TFolderList::Entry& folder = folders.entry(static_cast<size_t>(FFolderIndex));
-            takenNames.erase(takenNames.begin(), takenNames.lower_bound(folder.parent));
-            if (!takeName(folder.parent, folder.diskName))
+            if (!taken.takeFolder(folder.parent, folder.diskName))
                 throw EFOpenError("Cannot open file " + src + FRelPath);
-            // A target folder that cannot be made is not reported by itself: it shows as the
-            // create error of the first file to be written there.
-            std::error_code targetError;
-            target = targetBelow->reach(FFolderIndex, targetError);
-            raiseIfOutOfHandles(targetError, {&sourceBelow, &*targetBelow});
-            source = sourceBelow.reach(FFolderIndex, sourceError);
         }
+        platform::Folder* target = walks.target(FFolderIndex);
         // Copying less than was measured must not look like success.
-        const std::string srcFolder = src + FRelPath;
-        if (source)
-            sourceError = source->list(entries, false);
-        raiseIfOutOfHandles(sourceError, {&sourceBelow, targetBelow ? &*targetBelow : nullptr});
-        if (!source || sourceError)
-            throw EFOpenError("Cannot open file " + srcFolder);
-        const std::string dstFolder = dst + FRelPath;
+        const platform::Folder* source = walks.listSource(FFolderIndex, entries);
+        if (!source)
+            throw EFOpenError("Cannot open file " + src + FRelPath);
         for (const auto& entry : entries) {
             if (entry.folder)
                 continue;
-            std::string srcPath = srcFolder + entry.name;
+            std::string srcPath = src + FRelPath + entry.name;
             // Two entries of one Windows name would end as one target file, the second
             // silently over the first.
-            if (!takeName(FFolderIndex, entry.diskName))
+            if (!taken.take(FFolderIndex, entry.diskName))
                 throw EFOpenError("Cannot open file " + srcPath);
-            if (!CopyFolderFile(*source, entry, target, srcPath, dstFolder + entry.name, copied, buffer))
+            platform::FileIdentity identity;
+            auto input = source->openFile(entry.diskName, &identity);
+            if (!input) {
+                walks.raiseIfOutOfHandles(input.error());
+                throw EFOpenError("Cannot open file " + srcPath);
+            }
+            if (!CopyFolderFile(*input, identity, target, entry.diskName, srcPath, dst + FRelPath + entry.name,
+                                copied, buffer))
                 return;
         }
-        ++FFolderIndex;
-    } while (FFolderIndex != FolderCount());
+    }
 }
 
 // One file of a folder copy: the file is announced before its create is checked, and each
 // block is in the target before it is reported. False when Stop ended the copy.
-bool TXCopy::CopyFolderFile(const platform::Folder& source, const platform::FolderEntry& entry,
-                            platform::Folder* target, const std::string& srcPath,
-                            const std::string& dstPath, int64_t& copied, std::span<char> buffer) {
-    platform::FileIdentity identity;
-    auto input = source.openFile(entry.diskName, &identity);
-    if (!input) {
-        raiseIfOutOfHandles(input.error());
-        throw EFOpenError("Cannot open file " + srcPath);
-    }
-    auto output = target ? target->createFile(entry.diskName, identity)
-                         : platform::Result<platform::File>(
-                               std::make_error_code(std::errc::no_such_file_or_directory));
+bool TXCopy::CopyFolderFile(platform::File& input, const platform::FileIdentity& identity, platform::Folder* target,
+                            const std::string& diskName, const std::string& srcPath, const std::string& dstPath,
+                            int64_t& copied, std::span<char> buffer) {
+    auto output = target ? target->createFile(diskName, identity)
+                         : platform::Result<platform::File>(std::make_error_code(std::errc::no_such_file_or_directory));
     if (OnZmenaFajlu)
         OnZmenaFajlu(this, srcPath, dstPath);
     if (!output)
         throw EFCreateError("Cannot create file " + dstPath);
-    BlockChunks blocks(*input, *output, BlockSize, buffer, BlockChunks::Move::Block);
+    return CopyBlocks(input, *output, BlockChunks::Move::Block, srcPath, dstPath, copied, buffer);
+}
+
+// The blocks of one file, each reported as it is moved; false when Stop ended the copy. Where
+// a block is read before it is written (ReadThenWrite), it is reported before its write is
+// looked at, so a failed write is reported with the bytes read.
+bool TXCopy::CopyBlocks(platform::File& input, platform::File& output, BlockChunks::Move move,
+                        const std::string& srcPath, const std::string& dstPath, int64_t& copied,
+                        std::span<char> buffer) {
+    const bool reportBeforeWrite = move == BlockChunks::Move::ReadThenWrite;
+    BlockChunks blocks(input, output, BlockSize, buffer, move);
     int64_t n;
     do {
         platform::BlockCopy block = blocks.next();
         if (block.failure == platform::BlockCopy::Failure::Read)
             throw EFReadError("Cannot read file " + srcPath);
-        if (block.failure == platform::BlockCopy::Failure::Write)
+        if (block.failure == platform::BlockCopy::Failure::Write && !reportBeforeWrite)
             throw EFWriteError("Cannot write file " + dstPath);
         n = block.bytes;
         copied += n;
         if (OnZmenaSize)
             OnZmenaSize(this, FTotalSize, copied);
+        if (block.failure == platform::BlockCopy::Failure::Write)
+            throw EFWriteError("Cannot write file " + dstPath);
         processMessages();
         if (Stop) {
             Stop = false;
@@ -485,7 +524,7 @@ bool TXCopy::CopyFolderFile(const platform::Folder& source, const platform::Fold
         }
     } while (n == BlockSize);
     // Some file systems report a full disk only when the file is closed.
-    if (output->close())
+    if (output.close())
         throw EFWriteError("Cannot write file " + dstPath);
     return true;
 }
@@ -493,7 +532,7 @@ bool TXCopy::CopyFolderFile(const platform::Folder& source, const platform::Fold
 // A single file: the create is checked before the file is announced, and each block is
 // reported before it is written (the chunk is written ahead, and a stop cuts the target back
 // to the blocks reported). The bytes pass through the buffer: a read shorter than a block
-// ends the copy, as it always has.
+// ends the copy, which is how a source that shrinks while it is copied still ends.
 void TXCopy::CopySingleFile(const std::string& src, const std::string& dst) {
     int64_t copied = 0;
     FTotalSize = measureFile(src);
@@ -517,24 +556,5 @@ void TXCopy::CopySingleFile(const std::string& src, const std::string& dst) {
         throw EFCreateError("Cannot create file " + targetPath);
     if (OnZmenaFajlu)
         OnZmenaFajlu(this, src, targetPath);
-    BlockChunks blocks(*source, *target, BlockSize, buffer, BlockChunks::Move::ReadThenWrite);
-    int64_t n;
-    do {
-        platform::BlockCopy block = blocks.next();
-        if (block.failure == platform::BlockCopy::Failure::Read)
-            throw EFReadError("Cannot read file " + src);
-        n = block.bytes;
-        copied += n;
-        if (OnZmenaSize)
-            OnZmenaSize(this, FTotalSize, copied);
-        if (block.failure == platform::BlockCopy::Failure::Write)
-            throw EFWriteError("Cannot write file " + targetPath);
-        processMessages();
-        if (Stop) {
-            Stop = false;
-            return;
-        }
-    } while (n == BlockSize);
-    if (target->close())
-        throw EFWriteError("Cannot write file " + targetPath);
+    (void)CopyBlocks(*source, *target, BlockChunks::Move::ReadThenWrite, src, targetPath, copied, buffer);
 }

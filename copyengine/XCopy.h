@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "copyengine/BlockChunks.h"
 #include "platform/Folder.h"
 
 class TXCopy;
@@ -91,17 +92,20 @@ public:
     // All sub-folders of the last scanned folder, breadth-first; none before the first folder
     // scan.
     std::unique_ptr<TFolderList> FFolders;
-    int32_t FFolderIndex = 0;
     int64_t FTotalSize = 0;  // byte total of the last scan or single-file copy
-    bool FFirstPass = false;
-    std::string FRelPath;  // folder being processed, relative, with trailing "\"
 
 private:
+    int32_t FFolderIndex = 0;  // the folder of FFolders being walked, -1 for the source folder
+    bool FFirstPass = false;   // the copy is at the source folder itself
+    std::string FRelPath;      // folder being processed, relative, with trailing "\"
+
     void ScanFolder(platform::Folder& root);
     void CopyFolder(const std::string& src, const std::string& dst);
-    bool CopyFolderFile(const platform::Folder& source, const platform::FolderEntry& entry,
-                        platform::Folder* target, const std::string& srcPath,
-                        const std::string& dstPath, int64_t& copied, std::span<char> buffer);
+    bool CopyFolderFile(platform::File& input, const platform::FileIdentity& identity, platform::Folder* target,
+                        const std::string& diskName, const std::string& srcPath, const std::string& dstPath,
+                        int64_t& copied, std::span<char> buffer);
+    bool CopyBlocks(platform::File& input, platform::File& output, BlockChunks::Move move, const std::string& srcPath,
+                    const std::string& dstPath, int64_t& copied, std::span<char> buffer);
     void CopySingleFile(const std::string& src, const std::string& dst);
     void ReportNotFound();
     int64_t FolderCount() const;

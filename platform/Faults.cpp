@@ -2,7 +2,7 @@
 // by one lock, since a copy may run on another thread than the test that armed them.
 #include "platform/Faults.h"
 
-#include <array>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -15,13 +15,14 @@ namespace {
 
 struct Armed {
     Fault fault;
-    int seen = 0;  // matching calls since it was armed
+    int seen = 0;       // matching calls since it was armed
+    bool owed = false;  // a partial strike has happened: the next matching call fails
 };
 
 struct State {
     std::mutex lock;
     std::vector<Armed> armed;
-    std::array<int, 5> calls{};
+    std::map<Operation, int> calls;  // by key, so no table has to follow the enum
 };
 
 State& state() {
@@ -39,17 +40,38 @@ std::string_view lastPart(std::string_view path) {
 
 } // namespace
 
-std::error_code detail::take(Operation operation, std::string_view path) {
+// What one armed fault does to a matching call.
+Strike meetOne(Armed& armed, Meet meet) {
+    const Fault& fault = armed.fault;
+    if (armed.owed) {
+        armed.owed = meet == Meet::Leave;
+        return {systemError(fault.error)};
+    }
+    ++armed.seen;
+    const bool due = armed.seen == fault.nth || (fault.persistent && armed.seen > fault.nth);
+    if (!due)
+        return {};
+    if (meet == Meet::Leave) {
+        --armed.seen;  // the call that does this work itself meets it again
+        return {systemError(fault.error)};
+    }
+    if (fault.partial && armed.seen == fault.nth) {
+        armed.owed = true;
+        return {{}, true};
+    }
+    return {systemError(fault.error)};
+}
+
+Strike detail::take(Operation operation, std::string_view path, Meet meet) {
     State& s = state();
     std::lock_guard guard(s.lock);
-    ++s.calls[static_cast<size_t>(operation)];
+    ++s.calls[operation];
     for (Armed& armed : s.armed) {
         const Fault& fault = armed.fault;
         if (fault.operation != operation || (!fault.name.empty() && fault.name != lastPart(path)))
             continue;
-        ++armed.seen;
-        if (armed.seen == fault.nth || (fault.persistent && armed.seen > fault.nth))
-            return systemError(fault.error);
+        if (Strike strike = meetOne(armed, meet))
+            return strike;
     }
     return {};
 }
@@ -58,7 +80,7 @@ Scope::Scope() {
     State& s = state();
     std::lock_guard guard(s.lock);
     s.armed.clear();
-    s.calls = {};
+    s.calls.clear();
     detail::active.store(true);
 }
 
@@ -84,7 +106,8 @@ void Scope::disarm() {
 int Scope::calls(Operation operation) const {
     State& s = state();
     std::lock_guard guard(s.lock);
-    return s.calls[static_cast<size_t>(operation)];
+    auto it = s.calls.find(operation);
+    return it == s.calls.end() ? 0 : it->second;
 }
 
 } // namespace platform::faults

@@ -78,11 +78,14 @@ private:
     // file that holds data).
     explicit File(NativeHandle handle, int64_t size = -1);
     BlockCopy copyThroughBuffer(File& source, std::span<char> buffer, int64_t done);
+    // The error of the read or write that has just failed, as this system keeps it (errno, or
+    // the thread's last error).
+    static std::error_code lastCallError();
     void consumed(int64_t bytes) { unread_ = unread_ >= bytes ? unread_ - bytes : -1; }
 
     NativeHandle handle_ = NoHandle;
     // False once the system's copy between two files (where it has one) proved useless for this
-    // file, or from the open while failures are made on demand: the rest goes through the buffer.
+    // file: the rest goes through the buffer.
     bool systemCopy_ = true;
     // Bytes from the position to the end that the open found, -1 when not known or when the
     // file has grown since: a copy that reaches that end need not ask the kernel once more.

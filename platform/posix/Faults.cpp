@@ -18,6 +18,8 @@ std::error_code systemError(Error error) {
         return {ENOENT, std::generic_category()};
     case Error::TooManyOpenFiles:
         return {EMFILE, std::generic_category()};
+    case Error::DeviceError:
+        return {EIO, std::generic_category()};
     }
     return {EIO, std::generic_category()};
 }

@@ -7,15 +7,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "platform/Files.h"
-#include "platform/posix/InjectedFault.h"
 #include "platform/posix/MachineFolder.h"
 #include "platform/posix/FilesInternal.h"
 #include "platform/posix/FolderNames.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace platform {
 namespace {
@@ -35,7 +34,7 @@ std::error_code closeHandle(NativeHandle handle) {
 }
 
 int posix::openRegularAt(int dirFd, const char* path, struct stat& st) {
-    int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = posix::sys::openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return -1;
     // O_NONBLOCK means nothing to a regular file, and anything else is refused.
@@ -52,7 +51,6 @@ int posix::openRegularAt(int dirFd, const char* path, struct stat& st) {
 }
 
 Result<File> File::openRead(std::string_view winPath) {
-    if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -64,7 +62,6 @@ Result<File> File::openRead(std::string_view winPath) {
 }
 
 Result<File> File::create(std::string_view winPath) {
-    if (auto fault = faults::injected(faults::Operation::Create, winPath)) return fault;
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -81,7 +78,7 @@ Result<File> File::create(std::string_view winPath) {
         if (attributes & (faReadOnly | faHidden | faSysFile))
             return std::make_error_code(std::errc::permission_denied);
     }
-    int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = posix::sys::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return lastError();
     // A replaced file starts again with normal attributes; failing that changes nothing.
@@ -93,9 +90,8 @@ Result<File> File::create(std::string_view winPath) {
 }
 
 int64_t File::read(void* buffer, size_t count) {
-    if (posix::injectedFault(faults::Operation::Read)) return -1;
     for (;;) {
-        ssize_t n = ::read(handle_, buffer, count);
+        ssize_t n = posix::sys::read(handle_, buffer, count);
         if (n >= 0) {
             consumed(n);
             return n;
@@ -106,11 +102,10 @@ int64_t File::read(void* buffer, size_t count) {
 }
 
 int64_t File::write(const void* buffer, size_t count) {
-    if (posix::injectedFault(faults::Operation::Write)) return -1;
     const char* bytes = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(handle_, bytes + done, count - done);
+        ssize_t n = posix::sys::write(handle_, bytes + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -148,7 +143,7 @@ BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
     // The end the open found is the end: a small file takes one call, not a second one
     // that finds nothing.
     while (systemCopy_ && done < count && source.unread_ != 0) {
-        ssize_t n = ::copy_file_range(source.handle_, nullptr, handle_, nullptr, count - done, 0);
+        ssize_t n = posix::sys::copyFileRange(source.handle_, handle_, count - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             source.consumed(n);
@@ -170,25 +165,6 @@ BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
     return copyThroughBuffer(source, buffer, static_cast<int64_t>(done));
 }
 
-// The rest of a block after `done` bytes, through the caller's buffer.
-BlockCopy File::copyThroughBuffer(File& source, std::span<char> buffer, int64_t done) {
-    const int64_t count = static_cast<int64_t>(buffer.size());
-    while (done < count) {
-        int64_t n = source.read(buffer.data(), static_cast<size_t>(count - done));
-        if (n < 0)
-            return {done, BlockCopy::Failure::Read, lastError()};
-        if (n == 0)
-            break;
-        int64_t written = write(buffer.data(), static_cast<size_t>(n));
-        if (written != n) {
-            // A short write without an error number: the disk has filled up.
-            std::error_code error =
-                written < 0 ? lastError() : std::make_error_code(std::errc::no_space_on_device);
-            return {done + std::max<int64_t>(written, 0), BlockCopy::Failure::Write, error};
-        }
-        done += n;
-    }
-    return {done, BlockCopy::Failure::None, {}};
-}
+std::error_code File::lastCallError() { return lastError(); }
 
 } // namespace platform

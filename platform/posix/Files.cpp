@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/CodePage.h"
-#include "platform/Faults.h"
 #include "platform/Folder.h"
 #include "platform/posix/MachineFolder.h"
 #include "platform/posix/FilesInternal.h"
 #include "platform/posix/FolderNames.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace platform {
 namespace posix {
@@ -164,11 +164,10 @@ std::optional<uint64_t> fileSize(std::string_view winPath) {
 }
 
 std::error_code createDirectory(std::string_view winPath) {
-    if (auto fault = faults::injected(faults::Operation::Create, winPath)) return fault;
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return noSuchPath();
-    if (::mkdir(path->c_str(), 0777) != 0)
+    if (posix::sys::mkdir(path->c_str(), 0777) != 0)
         return lastError();
     posix::noteAdded(*path);
     return {};
@@ -234,12 +233,11 @@ std::error_code removeDirectory(std::string_view winPath) {
 
 std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
                            std::vector<FolderEntry>& entries) {
-    if (auto fault = faults::injected(faults::Operation::List, folderWinPath)) return fault;
     entries.clear();
     std::optional<std::string> folder = toLinuxPath(folderWinPath);
     if (!folder)
         return noSuchPath();
-    const int listFd = ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    const int listFd = posix::sys::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     std::error_code error = posix::listEntries(listFd, Listing::Path, withSizes, entries);
     // Only a mask that lacks hidden or system needs the bits of user.DOSATTRIB.
     const bool needXattr = (mask & (faHidden | faSysFile)) != (faHidden | faSysFile);

@@ -15,11 +15,11 @@
 #include <unordered_map>
 
 #include "platform/CodePage.h"
-#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/posix/FilesInternal.h"
 #include "platform/posix/MachineFolder.h"
+#include "platform/posix/SystemCalls.h"
 #include "platform/posix/UniqueFd.h"
 
 namespace platform {
@@ -48,16 +48,17 @@ mode_t currentUmask() {
 }
 
 int openDirectoryAt(int fd, const char* name) {
-    return ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    return posix::sys::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
 }
 
 // A folder named by a path: unlike an entry, it may be reached through links.
 int openDirectory(const std::string& linuxPath) {
-    return ::open(linuxPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    return posix::sys::open(linuxPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
 }
 
 // A descriptor of an open folder for a listing of its own, so that reading the listing
-// never moves the folder's position.
+// never moves the folder's position. It opens no new name: a fault aimed at the listing
+// meets it when the listing starts (sys::fdopendir).
 int listingDescriptor(int folderFd) { return ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 // Calls each(entry, folderFd) for every entry of the folder open on listFd, "." and ".." too,
@@ -68,7 +69,7 @@ std::error_code forEachEntry(int listFd, Each&& each) {
     if (listFd < 0)
         return lastError();
     posix::UniqueFd owned(listFd);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(owned.get()), ::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(posix::sys::fdopendir(owned.get()), ::closedir);
     if (!dir)
         return lastError();
     owned.release();  // closedir closes it now
@@ -175,7 +176,6 @@ void Folder::DropNames::operator()(TargetNames* names) const { delete names; }
 Folder::Folder(int fd) : handle_(fd) {}
 
 Result<Folder> Folder::open(std::string_view winPath) {
-    if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -192,7 +192,6 @@ std::string Folder::copyName(std::string_view windowsName, const std::string& di
 }
 
 Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskName) {
-    if (auto fault = faults::injected(faults::Operation::Open)) return fault;
     std::optional<std::string> path = toLinuxPath(winPath);
     if (!path)
         return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -225,13 +224,11 @@ std::error_code posix::listEntries(int listFd, Listing how, bool withSizes, std:
 
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes,
                              const std::function<void()>& between) const {
-    if (auto fault = faults::injected(faults::Operation::List)) return fault;
     entries.clear();
     return posix::listEntries(listingDescriptor(handle_), Listing::Walk, withSizes, entries, between);
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
-    if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
     int fd = openDirectoryAt(handle_, diskName.c_str());
     if (fd < 0)
         return lastError();
@@ -239,7 +236,6 @@ Result<Folder> Folder::openFolder(const std::string& diskName) const {
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
-    if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
     // The entry may have been replaced by a pipe or device since it was listed.
     struct stat st;
     int fd = posix::openRegularAt(handle_, diskName.c_str(), st);
@@ -269,14 +265,13 @@ std::string Folder::targetName(const std::string& diskName) {
 }
 
 Result<Folder> Folder::makeFolder(const std::string& diskName) {
-    if (auto fault = faults::injected(faults::Operation::Create, diskName)) return fault;
     if (!names_)
         readTargetNames();
     std::string key = targetKey(diskName);
     std::string name = diskName;
     if (auto it = names_->byKey.find(key); it != names_->byKey.end()) {
         name = it->second.name;
-    } else if (::mkdirat(handle_, name.c_str(), 0777) == 0) {
+    } else if (posix::sys::mkdirat(handle_, name.c_str(), 0777) == 0) {
         names_->byKey.emplace(std::move(key), TargetEntry{name, DT_DIR});
         int fd = openDirectoryAt(handle_, name.c_str());
         if (fd < 0)
@@ -296,7 +291,6 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
 }
 
 Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
-    if (auto fault = faults::injected(faults::Operation::Create, diskName)) return fault;
     if (!names_)
         readTargetNames();
     const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
@@ -307,7 +301,7 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
         name = it->second.name;
         type = it->second.type;
     } else {
-        int fd = ::openat(handle_, name.c_str(), flags | O_CREAT | O_EXCL, copyMode(source));
+        int fd = posix::sys::openat(handle_, name.c_str(), flags | O_CREAT | O_EXCL, copyMode(source));
         if (fd >= 0) {
             names_->byKey.emplace(std::move(key), TargetEntry{name, DT_REG});
             return File(fd);
@@ -326,7 +320,7 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
         if (!S_ISREG(st.st_mode))
             return refused();
     }
-    int fd = ::openat(handle_, name.c_str(), flags);
+    int fd = posix::sys::openat(handle_, name.c_str(), flags);
     if (fd < 0)
         return lastError();
     File file(fd);

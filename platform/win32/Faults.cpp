@@ -24,6 +24,9 @@ std::error_code systemError(Error error) {
     case Error::TooManyOpenFiles:
         code = ERROR_TOO_MANY_OPEN_FILES;
         break;
+    case Error::DeviceError:
+        code = ERROR_IO_DEVICE;
+        break;
     }
     return {static_cast<int>(code), std::system_category()};
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "Handles.h"
-#include "InjectedFault.h"
+#include "SystemCalls.h"
 #include "Win32Error.h"
 #include "Wide.h"
 
@@ -17,46 +17,42 @@ std::error_code closeHandle(NativeHandle handle) {
 }
 
 Result<File> File::openRead(std::string_view winPath) {
-    if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
-    HANDLE handle = ::CreateFileW(win32::wide(winPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = win32::sys::createFile(win32::wide(winPath), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE)
         return win32::lastError();
     return File(handle);
 }
 
 Result<File> File::create(std::string_view winPath) {
-    if (auto fault = faults::injected(faults::Operation::Create, winPath)) return fault;
     // Windows' CREATE_ALWAYS refuses to replace a read-only, hidden or system file; asked
     // first, so that every implementation of the API refuses it alike.
     const DWORD existing = ::GetFileAttributesW(win32::wide(winPath).c_str());
     if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY) &&
         (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
         return std::error_code(ERROR_ACCESS_DENIED, std::system_category());
-    HANDLE handle = ::CreateFileW(win32::wide(winPath).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = win32::sys::createFile(win32::wide(winPath), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE)
         return win32::lastError();
     return File(handle);
 }
 
 int64_t File::read(void* buffer, size_t count) {
-    if (win32::injectedFault(faults::Operation::Read)) return -1;
     DWORD done = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(count, 0x40000000));
-    if (!::ReadFile(handle_, buffer, chunk, &done, nullptr))
+    if (!win32::sys::readFile(handle_, buffer, chunk, done))
         return -1;
     return done;
 }
 
 int64_t File::write(const void* buffer, size_t count) {
-    if (win32::injectedFault(faults::Operation::Write)) return -1;
     const char* bytes = static_cast<const char*>(buffer);
     size_t total = 0;
     while (total < count) {
         DWORD done = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(count - total, 0x40000000));
-        if (!::WriteFile(handle_, bytes + total, chunk, &done, nullptr))
+        if (!win32::sys::writeFile(handle_, bytes + total, chunk, done))
             return total ? static_cast<int64_t>(total) : -1;
         if (done == 0)
             break;
@@ -96,23 +92,6 @@ BlockCopy File::copyBlockFrom(File& source, std::span<char> buffer) {
     return copyThroughBuffer(source, buffer, 0);
 }
 
-BlockCopy File::copyThroughBuffer(File& source, std::span<char> buffer, int64_t done) {
-    const int64_t count = static_cast<int64_t>(buffer.size());
-    while (done < count) {
-        int64_t n = source.read(buffer.data(), static_cast<size_t>(count - done));
-        if (n < 0)
-            return {done, BlockCopy::Failure::Read, win32::lastError()};
-        if (n == 0)
-            break;
-        int64_t written = write(buffer.data(), static_cast<size_t>(n));
-        if (written != n) {
-            std::error_code error =
-                written < 0 ? win32::lastError() : std::make_error_code(std::errc::no_space_on_device);
-            return {done + std::max<int64_t>(written, 0), BlockCopy::Failure::Write, error};
-        }
-        done += n;
-    }
-    return {done, BlockCopy::Failure::None, {}};
-}
+std::error_code File::lastCallError() { return win32::lastError(); }
 
 } // namespace platform

@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include "Listing.h"
+#include "SystemCalls.h"
 #include "Win32Error.h"
 #include "Wide.h"
-#include "platform/Faults.h"
 #include "platform/WinPath.h"
 
 namespace platform {
@@ -44,8 +44,7 @@ std::optional<uint64_t> fileSize(std::string_view winPath) {
 }
 
 std::error_code createDirectory(std::string_view winPath) {
-    if (auto fault = faults::injected(faults::Operation::Create, winPath)) return fault;
-    if (!::CreateDirectoryW(wide(winPath).c_str(), nullptr))
+    if (!win32::sys::createDirectory(wide(winPath)))
         return win32::lastError();
     return {};
 }
@@ -77,7 +76,6 @@ std::error_code removeDirectory(std::string_view winPath) {
 
 std::error_code listFolder(std::string_view folderWinPath, uint32_t mask, bool withSizes,
                            std::vector<FolderEntry>& entries) {
-    if (auto fault = faults::injected(faults::Operation::List, folderWinPath)) return fault;
     entries.clear();
     std::error_code error =
         win32::listEntries(wide(winpath::includeTrailingBackslash(folderWinPath)), Listing::Path, withSizes, entries);

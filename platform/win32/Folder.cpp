@@ -14,7 +14,7 @@
 
 #include "Handles.h"
 #include "Listing.h"
-#include "platform/Faults.h"
+#include "SystemCalls.h"
 #include "Win32Error.h"
 #include "Wide.h"
 #include "platform/CodePage.h"
@@ -40,9 +40,9 @@ std::wstring withDriveRoot(std::wstring path) {
 
 // A folder opened by its path, a link to a folder refused.
 Result<HANDLE> openFolderHandle(const std::wstring& path) {
-    win32::UniqueHandle handle(::CreateFileW(withDriveRoot(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    win32::UniqueHandle handle(win32::sys::createFile(withDriveRoot(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
     if (!handle.valid())
         return win32::lastError();
     BY_HANDLE_FILE_INFORMATION info{};
@@ -102,7 +102,6 @@ void Folder::DropNames::operator()(TargetNames* names) const { delete names; }
 Folder::Folder(NativeHandle handle) : handle_(handle), names_(new TargetNames{pathOf(handle), {}}) {}
 
 Result<Folder> Folder::open(std::string_view winPath) {
-    if (auto fault = faults::injected(faults::Operation::Open, winPath)) return fault;
     Result<HANDLE> folder = openFolderHandle(win32::wide(winPath));
     if (!folder)
         return folder.error();
@@ -113,7 +112,6 @@ Result<Folder> Folder::open(std::string_view winPath) {
 std::string Folder::copyName(std::string_view, const std::string& diskName) { return diskName; }
 
 Result<Folder> Folder::openHolding(std::string_view winPath, std::string& diskName) {
-    if (auto fault = faults::injected(faults::Operation::Open)) return fault;
     std::string path(winPath);
     size_t slash = path.find_last_of('\\');
     if (slash == std::string::npos || slash + 1 == path.size())
@@ -137,7 +135,8 @@ bool walkEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder, FolderE
         return true;
     }
     // Only a folder's identity is asked for (a walk takes a folder once); opening every file
-    // for its own made a scan cost an open per file.
+    // for its own made a scan cost an open per file. A question of status, as fstatat is on
+    // Linux, not an open a fault could be aimed at: the folder's own open follows.
     win32::UniqueHandle handle(::CreateFileW((folder + data.cFileName).c_str(), FILE_READ_ATTRIBUTES,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -160,7 +159,7 @@ std::error_code win32::listEntries(const std::wstring& folder, Listing how, bool
                                    std::vector<FolderEntry>& entries, const std::function<void()>& between) {
     entries.clear();
     WIN32_FIND_DATAW data;
-    HANDLE first = ::FindFirstFileW((folder + (how == Listing::Walk ? L"*" : L"*.*")).c_str(), &data);
+    HANDLE first = win32::sys::findFirstFile(folder + (how == Listing::Walk ? L"*" : L"*.*"), data);
     if (first == INVALID_HANDLE_VALUE)
         // A drive's root folder has no "." and "..": empty, it has no entry at all.
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : win32::lastError();
@@ -188,7 +187,6 @@ std::error_code win32::listEntries(const std::wstring& folder, Listing how, bool
 // The find data carry the sizes whether asked for or not.
 std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes,
                              const std::function<void()>& between) const {
-    if (auto fault = faults::injected(faults::Operation::List)) return fault;
     entries.clear();
     const std::wstring& base = basePath(names_);
     if (base.empty())
@@ -197,7 +195,6 @@ std::error_code Folder::list(std::vector<FolderEntry>& entries, bool withSizes,
 }
 
 Result<Folder> Folder::openFolder(const std::string& diskName) const {
-    if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
     Result<HANDLE> folder = openFolderHandle(below(basePath(names_), diskName));
     if (!folder)
         return folder.error();
@@ -205,9 +202,8 @@ Result<Folder> Folder::openFolder(const std::string& diskName) const {
 }
 
 Result<File> Folder::openFile(const std::string& diskName, FileIdentity* identity) const {
-    if (auto fault = faults::injected(faults::Operation::Open, diskName)) return fault;
-    HANDLE handle = ::CreateFileW(below(basePath(names_), diskName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = win32::sys::createFile(below(basePath(names_), diskName), GENERIC_READ, FILE_SHARE_READ,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE)
         return win32::lastError();
     File file(handle);
@@ -243,7 +239,7 @@ std::string Folder::targetName(const std::string& diskName) {
     if (diskName.find_first_of("*?") != std::string::npos)
         return diskName;
     WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW(below(basePath(names_), diskName).c_str(), &data);
+    HANDLE find = win32::sys::findFirstFile(below(basePath(names_), diskName), data);
     if (find == INVALID_HANDLE_VALUE)
         return diskName;
     win32::UniqueFind search(find);
@@ -251,13 +247,12 @@ std::string Folder::targetName(const std::string& diskName) {
 }
 
 Result<Folder> Folder::makeFolder(const std::string& diskName) {
-    if (auto fault = faults::injected(faults::Operation::Create, diskName)) return fault;
     // A folder that is made at once had no entry of its name in any letter case, so the
     // name asked for is the name it gets; only one already there needs its name looked up.
     std::wstring path = below(basePath(names_), diskName);
-    if (!::CreateDirectoryW(path.c_str(), nullptr)) {
+    if (!win32::sys::createDirectory(path)) {
         path = below(basePath(names_), targetName(diskName));
-        if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!win32::sys::createDirectory(path) && ::GetLastError() != ERROR_ALREADY_EXISTS)
             return win32::lastError();
     }
     Result<HANDLE> folder = openFolderHandle(path);
@@ -267,18 +262,17 @@ Result<Folder> Folder::makeFolder(const std::string& diskName) {
 }
 
 Result<File> Folder::createFile(const std::string& diskName, const FileIdentity& source) {
-    if (auto fault = faults::injected(faults::Operation::Create, diskName)) return fault;
     // The usual case, a file that is not there yet in any letter case, is one request: a
     // create that never opens what is there. Only when it fails is the entry looked at.
-    HANDLE created = ::CreateFileW(below(basePath(names_), diskName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE created = win32::sys::createFile(below(basePath(names_), diskName), GENERIC_READ | GENERIC_WRITE, 0,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (created != INVALID_HANDLE_VALUE)
         return File(created);
     const std::wstring path = below(basePath(names_), targetName(diskName));
     const DWORD existing = ::GetFileAttributesW(path.c_str());
     if (existing == INVALID_FILE_ATTRIBUTES) {
-        HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle =
+            win32::sys::createFile(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
         if (handle == INVALID_HANDLE_VALUE)
             return win32::lastError();
         return File(handle);
@@ -288,8 +282,8 @@ Result<File> Folder::createFile(const std::string& diskName, const FileIdentity&
     if (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) || isLink(existing))
         return refused();
     // Opened before it is emptied: the very file being copied must stay whole.
-    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE handle = win32::sys::createFile(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (handle == INVALID_HANDLE_VALUE)
         return win32::lastError();
     File file(handle);

@@ -466,24 +466,31 @@ TEST_F(XCopyTest, EachFailingCallEndsTheCopyWithTheErrorNamingItsFile) {
     const std::vector<Case> cases = {
         {"source file refused", true, {Operation::Open, Error::AccessDenied, 1, "f.bin"},
          "EFOpenError: Cannot open file " + srcFile},
-        {"source folder gone", true, {Operation::Open, Error::NotFound, 1, "sub"},
+        // The target's sub is made and opened first, the source's is the second open of that name.
+        {"source folder gone", true, {Operation::Open, Error::NotFound, 2, "sub"},
          "EFOpenError: Cannot open file " + source("src\\sub\\")},
-        {"source folder unlistable", true, {Operation::List, Error::AccessDenied, 2},
+        {"source folder unlistable", true, {Operation::List, Error::AccessDenied, 1, "sub"},
          "EFOpenError: Cannot open file " + source("src\\sub\\")},
         {"out of file handles", true, {Operation::Open, Error::TooManyOpenFiles, 1, "sub"},
          "EInOutError 4: Too many open files"},
-        {"target file refused", true, {Operation::Create, Error::AccessDenied, 1, "f.bin"},
+        // A refused target stays refused: a create that fails on Windows is tried again under
+        // the name the entry may have in another letter case.
+        {"target file refused", true, {Operation::Create, Error::AccessDenied, 1, "f.bin", true},
          "EFCreateError: Cannot create file " + dstFile},
-        {"target folder not made", true, {Operation::Create, Error::DiskFull, 1, "sub"},
+        {"target folder not made", true, {Operation::Create, Error::DiskFull, 1, "sub", true},
          "EFCreateError: Cannot create file " + target("TAVO\\sub\\g.bin")},
         {"read fails", true, {Operation::Read, Error::AccessDenied}, "EFReadError: Cannot read file " + srcFile},
         {"disk full", true, {Operation::Write, Error::DiskFull}, "EFWriteError: Cannot write file " + dstFile},
+        {"short write, then disk full", true, {Operation::Write, Error::DiskFull, 1, "", false, true},
+         "EFWriteError: Cannot write file " + dstFile},
         {"file too large", true, {Operation::Write, Error::FileTooLarge}, "EFWriteError: Cannot write file " + dstFile},
         {"file case, measure refused", false, {Operation::Open, Error::AccessDenied, 1, "f.bin"},
          "EInOutError 5: I/O error 5"},
         {"file case, source refused", false, {Operation::Open, Error::AccessDenied, 2, "f.bin"},
          "EFOpenError: Cannot open file " + srcFile},
-        {"file case, target refused", false, {Operation::Create, Error::DiskFull, 1, "f.bin"},
+        {"file case, source folder refused", false, {Operation::Open, Error::AccessDenied, 1, "src"},
+         "EFOpenError: Cannot open file " + srcFile},
+        {"file case, target refused", false, {Operation::Create, Error::DiskFull, 1, "f.bin", true},
          "EFCreateError: Cannot create file " + dstFile},
         {"file case, read fails", false, {Operation::Read, Error::AccessDenied}, "EFReadError: Cannot read file " + srcFile},
         {"file case, disk full", false, {Operation::Write, Error::DiskFull}, "EFWriteError: Cannot write file " + dstFile},
@@ -499,6 +506,27 @@ TEST_F(XCopyTest, EachFailingCallEndsTheCopyWithTheErrorNamingItsFile) {
         faults.arm(test.fault);
         EXPECT_EQ(outcome([&] { copy.CopyTree(source(test.folderCase ? "src\\" : "src\\f.bin"), target("TAVO")); }),
                   test.expected);
+    }
+}
+
+// The kernel's copy failing part way through a file leaves the rest to the plain read and
+// write, from the byte where it stopped: nothing copied twice, nothing left out.
+TEST_F(XCopyTest, KernelCopyFailingMidFileIsFinishedThroughTheBuffer) {
+    const std::vector<std::pair<const char*, platform::faults::Fault>> cases = {
+        {"disk full after half a chunk", {Operation::Copy, Error::DiskFull, 1, "", false, true}},
+        {"I/O error after half a chunk", {Operation::Copy, Error::DeviceError, 1, "", false, true}},
+        {"I/O error from the second chunk on", {Operation::Copy, Error::DeviceError, 2, "", true}},
+    };
+    write(source("src\\f.bin"), pattern(3 * 1024 * 1024 + 5));
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
+        removeAll(target("TAVO"));
+        TXCopy copy(XCopyVariant::Viewer);
+        ASSERT_GT(copy.ScanSource(source("src\\")), 0);
+        platform::faults::Scope armed;
+        armed.arm(fault);
+        copy.CopyTree(source("src\\"), target("TAVO"));
+        EXPECT_EQ(read(target("TAVO\\f.bin")), pattern(3 * 1024 * 1024 + 5));
     }
 }
 

@@ -107,6 +107,23 @@ TEST_F(FaultsTest, NamedFaultCountsOnlyCallsOnThatEntryAndMayPersist) {
     EXPECT_FALSE(openB()) << "off again after the scope";
 }
 
+// A write that fills the disk part way through a block: the bytes that went out are counted,
+// and the block fails with a full disk, not taken for whole.
+TEST_F(FaultsTest, ShortWriteCountsTheBytesThatWentOutAndFailsTheBlock) {
+    platform::faults::Scope faults;
+    faults.arm({Operation::Write, Error::DiskFull, 1, "", false, true});
+    auto source = platform::File::openRead(path("a.bin"));
+    auto target = platform::File::create(path("copy.bin"));
+    ASSERT_TRUE(source && target);
+    std::vector<char> buffer(100);
+    platform::BlockCopy block = target->copyBlockFrom(*source, buffer);
+    EXPECT_EQ(block.failure, platform::BlockCopy::Failure::Write);
+    EXPECT_EQ(block.error, std::errc::no_space_on_device);
+    EXPECT_EQ(block.bytes, 50);
+    ASSERT_TRUE(target->close() == std::error_code());
+    EXPECT_EQ(drives.read(path("copy.bin")), std::string(50, 'a'));
+}
+
 // The copy tells a walk out of file handles and a refused file by these meanings.
 TEST(Faults, SystemErrorsMeanWhatTheyAreNamed) {
     EXPECT_EQ(platform::faults::systemError(Error::DiskFull), std::errc::no_space_on_device);

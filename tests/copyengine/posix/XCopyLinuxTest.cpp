@@ -25,6 +25,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/WinPath.h"
@@ -180,6 +181,21 @@ TEST_F(XCopyLinuxTest, FolderCaseToAnotherFileSystemKeepsBlocksAndEvents) {
         "size 16384 16384 [16384]", "size 16384 16384 [16384]"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "f.bin"), pattern(16384));
+}
+
+// Faults armed for a test leave the kernel's copy on: the copy a user gets is the copy the
+// failure tests walk.
+TEST_F(XCopyLinuxTest, KernelCopyStaysOnWhileFaultsAreArmed) {
+    testsupport::TempMachine::writeFile(e / "src" / "f.bin", pattern(40000));
+    TXCopy copy(XCopyVariant::Viewer);
+    ASSERT_EQ(copy.ScanSource("E:\\src\\"), 40000);
+    platform::faults::Scope faults;
+    faults.arm({platform::faults::Operation::Open, platform::faults::Error::NotFound, 1, "elsewhere"});
+    copy.CopyTree("E:\\src\\", "C:\\TAVO\\Demo");
+    EXPECT_EQ(readAll(c / "TAVO" / "Demo" / "f.bin"), pattern(40000));
+    EXPECT_GE(faults.calls(platform::faults::Operation::Copy), 1);
+    EXPECT_EQ(faults.calls(platform::faults::Operation::Read), faults.calls(platform::faults::Operation::Copy))
+        << "every block went through the kernel";
 }
 
 // A target that is the source folder itself, reached through another drive letter and other
