@@ -53,15 +53,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 export ORVANA_OPEN=/bin/true
 unset DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN
 
-# Runs the command until it succeeds, for at most 30 seconds: a loaded machine and a
-# compositing window manager take their time, and every check waits for a state.
-until_true() {
-  for _ in $(seq 300); do
-    "$@" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# Runs the command until it succeeds, quietly, within the shared limit of the window tests: a
+# loaded machine and a compositing window manager take their time, and every check waits for
+# a state.
+until_true() { wait_for _quiet "$@"; }
+_quiet() { "$@" 2>/dev/null; }
 # The visible window of the viewer's class with the title; prints its id.
 window_titled() {
   local id
@@ -70,14 +66,8 @@ window_titled() {
   done
   return 1
 }
-wait_window() {
-  local id=""
-  for _ in $(seq 300); do
-    id=$(window_titled "$1") && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+# Waits for the visible window of the viewer's class with the title; prints its id.
+wait_titled() { wait_for window_titled "$1"; }
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 # The work area the window manager tells, else (kwin tells none) the screen: x y width height.
 work_area() {
@@ -152,7 +142,7 @@ for pass in "${passes[@]}"; do
   # --- the main window: centred, and no full screen ---
   "$viewer" "$dir/cd/items/demo.kdx" </dev/null >"$dir/viewer.log" 2>&1 &
   viewer_pid=$!
-  win=$(wait_window "Tavo Orvana") || fail "no viewer window: $(cat "$dir/viewer.log")"
+  win=$(wait_titled "Tavo Orvana") || fail "no viewer window: $(cat "$dir/viewer.log")"
   until_true frame_centred "$win" || fail "main window: $(frame_centred "$win" 2>&1)"
   # One request for both states: once the window stays above, the full screen part has been
   # handled as well.
@@ -164,7 +154,7 @@ for pass in "${passes[@]}"; do
 
   # --- the target folder dialog ---
   xdotool mousemove --window "$win" 365 110 click 1
-  dlg=$(wait_window "Cílový adresář") || fail "no target folder dialog"
+  dlg=$(wait_titled "Cílový adresář") || fail "no target folder dialog"
   until_true dialog_hints "$dlg" || fail "the dialog is not marked as one: $(xprop -id "$dlg")"
   until_true has_state "$dlg" SKIP_TASKBAR || fail "the dialog is in the taskbar: $(xprop -id "$dlg" _NET_WM_STATE)"
   until_true frame_centred "$dlg" || fail "dialog: $(frame_centred "$dlg" 2>&1)"
@@ -193,7 +183,7 @@ for pass in "${passes[@]}"; do
 
   # --- a message box of the window ---
   xdotool mousemove --window "$win" 150 219 click 1  # a copy without source: its message
-  box=$(wait_window "Upozornění") || fail "no message box"
+  box=$(wait_titled "Upozornění") || fail "no message box"
   until_true dialog_hints "$box" || fail "the box is not marked as a dialog: $(xprop -id "$box")"
   until_true has_state "$box" SKIP_TASKBAR || fail "the box is in the taskbar: $(xprop -id "$box" _NET_WM_STATE)"
   until_true frame_centred "$box" || fail "message box: $(frame_centred "$box" 2>&1)"
@@ -209,7 +199,7 @@ for pass in "${passes[@]}"; do
   # --- a box with no window: its own taskbar entry, centred ---
   "$viewer" "$dir/cd/index.htm" </dev/null >"$dir/notice.log" 2>&1 &
   viewer_pid=$!
-  box=$(wait_window "Upozornění") || fail "no notice for a wrong argument: $(cat "$dir/notice.log")"
+  box=$(wait_titled "Upozornění") || fail "no notice for a wrong argument: $(cat "$dir/notice.log")"
   until_true frame_centred "$box" || fail "notice: $(frame_centred "$box" 2>&1)"
   ! has_state "$box" SKIP_TASKBAR || fail "a box with no window is left out of the taskbar"
   wmctrl -i -c "$box"
