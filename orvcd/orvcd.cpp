@@ -20,12 +20,11 @@
 #include "CdImage.h"
 #include "Progress.h"
 
-#include "cdlocation/CdLocation.h"
+#include "orvcd/CdLocation.h"
 #include "platform/CodePage.h"
 #include "platform/Machine.h"
 #include "platform/posix/MachineFolder.h"
 #include "platform/posix/ProgramSearch.h"
-#include "platform/Profile.h"
 
 extern char** environ;
 
@@ -165,13 +164,11 @@ bool linkCdDrive(const std::string& drive, const char* real) {
 }
 
 bool writeCdLocation(const Arguments& a) {
-    const std::string cp1250Root = platform::fromUtf8(a.root);
-    for (auto [key, value] : {std::pair<const char*, const std::string&>{"Drive", a.drive},
-                              {"Root", cp1250Root}, {"Windows", a.windows}}) {
-        if (std::error_code error = platform::writeProfileString(cdlocation::Section, key, value)) {
-            std::cerr << "orvcd: cannot write " << key << " into WIN.INI: " << error.message() << "\n";
-            return false;
-        }
+    std::string failedKey;
+    const orvcd::CdLocation location{a.drive, platform::fromUtf8(a.root)};
+    if (std::error_code error = orvcd::writeCdLocation(location, a.windows, failedKey)) {
+        std::cerr << "orvcd: cannot write " << failedKey << " into WIN.INI: " << error.message() << "\n";
+        return false;
     }
     return true;
 }
