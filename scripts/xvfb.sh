@@ -39,6 +39,32 @@ wait_for() {
   done
 }
 
+# wm_ready: the window manager just started takes windows on: it has framed and shown a probe
+# window of our own. Its check window on the root is not enough: a window manager that has set
+# it may still be starting, and openbox leaves a request that reached it then unread until its
+# next event comes, so a window mapped at that moment stays unshown. While the probe waits, a
+# property of the root window changes now and then to bring that event, as a user's first step
+# would.
+wm_ready() {
+  wait_for _wm_check || return 1
+  local probe status=0
+  xlogo -name orvana-wm-probe -geometry 16x16 >/dev/null 2>&1 &
+  probe=$!
+  wait_for _probe_shown || status=1
+  kill "$probe" 2>/dev/null || true
+  wait "$probe" 2>/dev/null || true
+  xprop -root -remove _ORVANA_WAKE 2>/dev/null || true
+  # Gone from the window manager too, so that no later check meets it.
+  wait_gone --classname '^orvana-wm-probe$' || status=1
+  return $status
+}
+_wm_check() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+_probe_shown() {
+  [[ -n $(xdotool search --onlyvisible --classname '^orvana-wm-probe$' 2>/dev/null) ]] && return 0
+  xprop -root -f _ORVANA_WAKE 32c -set _ORVANA_WAKE "$SECONDS" 2>/dev/null || true
+  return 1
+}
+
 # viewable <window>: the window and its ancestors are mapped, so it can take input and is seen.
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 

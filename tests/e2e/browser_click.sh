@@ -16,7 +16,7 @@ if [[ ${1:-} != --as-user ]]; then
   shift 2
   browsers=("$@")
   ((${#browsers[@]})) || browsers=(firefox chromium)
-  for tool in Xvfb xdotool openbox dbus-launch firefox-esr chromium import compare xdg-open xmodmap; do
+  for tool in Xvfb xdotool openbox dbus-launch firefox-esr chromium import compare xdg-open xmodmap xlogo; do
     command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
   done
   for program in setup/orvset viewer/orvana orvcd/orvcd; do
@@ -69,8 +69,7 @@ start_xvfb "$work" || fail "Xvfb did not start"
 eval "$(dbus-launch --sh-syntax)"
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
 # The link text's Czech letter gets a key of its own: without it xdotool lends a key to the
 # letter for a moment, and a busy browser may read that key after it was given back.
 xmodmap -e 'keycode 197 = scaron Scaron'

@@ -13,7 +13,7 @@ source=$(cd "$2" && pwd)
 shift 2
 passes=("$@")
 ((${#passes[@]})) || passes=(none openbox)
-for tool in Xvfb xdotool xwininfo import compare convert openbox xprop xmodmap; do
+for tool in Xvfb xdotool xwininfo import compare convert openbox xprop xmodmap xlogo; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 [[ -x $build/viewer/orvana && -x $build/setup/orvset ]] || { echo "FAIL: orvana or orvset not built"; exit 1; }
@@ -61,7 +61,6 @@ gone() { wait_for _gone "$@"; }
 _gone() { [[ -z $(windows_of "$@") ]]; }
 # The colour of a pixel of a picture, as r,g,b.
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # Pixels that differ between two pictures (the same size).
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
@@ -81,7 +80,7 @@ for pass in "${passes[@]}"; do
   if [[ $pass == openbox ]]; then
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     wm=$!
-    wait_for wm_running || fail "openbox did not start: $(cat "$dir/openbox.log")"
+    wm_ready || fail "openbox did not start: $(cat "$dir/openbox.log")"
   fi
 
   # The Czech letters get keys of their own: without them xdotool lends a key to each letter

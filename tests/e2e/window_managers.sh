@@ -14,7 +14,7 @@ source=$(cd "$2" && pwd)
 shift 2
 wanted=("$@")
 ((${#wanted[@]})) || wanted=(openbox mutter kwin)
-for tool in Xvfb xdotool xprop xwininfo wmctrl; do
+for tool in Xvfb xdotool xprop xwininfo wmctrl xlogo; do
   command -v $tool >/dev/null || { echo "skipped: $tool is missing (scripts/install-deps.sh installs it)"; exit 77; }
 done
 [[ -x $build/viewer/orvana ]] || { echo "FAIL: $build/viewer/orvana not built"; exit 1; }
@@ -68,7 +68,6 @@ window_titled() {
 }
 # Waits for the visible window of the viewer's class with the title; prints its id.
 wait_titled() { wait_for window_titled "$1"; }
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 # The work area the window manager tells, else (kwin tells none) the screen: x y width height.
 work_area() {
   local area
@@ -137,7 +136,7 @@ for pass in "${passes[@]}"; do
     kwin) KWIN_COMPOSE=N dbus-run-session -- kwin_x11 >"$dir/wm.log" 2>&1 & ;;
   esac
   wm_pid=$!
-  until_true wm_ready || fail "the window manager did not start: $(tail -n 20 "$dir/wm.log")"
+  wm_ready || fail "the window manager did not start: $(tail -n 20 "$dir/wm.log")"
 
   # --- the main window: centred, and no full screen ---
   "$viewer" "$dir/cd/items/demo.kdx" </dev/null >"$dir/viewer.log" 2>&1 &
