@@ -36,13 +36,28 @@ done
 
 work=$(mktemp -d)
 xvfb="" wm_pid="" viewer_pid="" other="" pass=""
+# The window manager runs in a session of its own with all it starts (a session bus, helpers
+# the bus starts), and the whole session ends before the X server does: a kwin that crashes as
+# its server goes is started again by its crash handler, and a window manager left over would
+# take the next pass's server, which gets the same display number.
 stop_pass() {
   local p
-  for p in $viewer_pid $other $wm_pid $xvfb; do kill "$p" 2>/dev/null || true; done
+  for p in $viewer_pid $other; do kill "$p" 2>/dev/null || true; done
+  if [[ -n $wm_pid ]]; then
+    wait_for -t 30 _session_ended "$wm_pid" || pkill -KILL -s "$wm_pid" 2>/dev/null || true
+  fi
+  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
   viewer_pid="" other="" wm_pid="" xvfb=""
 }
 trap 'stop_pass; rm -rf "$work"' EXIT
+# Whether no process of the session is left; else asks those there, also any started
+# meanwhile, to end.
+_session_ended() {
+  ps -o stat= --sid "$1" 2>/dev/null | grep -qv '^Z' || return 0
+  pkill -TERM -s "$1" 2>/dev/null || true
+  return 1
+}
 fail() {
   echo "FAIL [$pass]: $*"
   if [[ -n ${UI_SHOTS:-} && -n ${DISPLAY:-} ]]; then import -window root "$UI_SHOTS/wm-$pass-failed.png" || true; fi
@@ -130,10 +145,10 @@ for pass in "${passes[@]}"; do
 
   start_xvfb "$dir" 1024x768 || fail "Xvfb did not start"
   case $pass in
-    openbox) openbox --sm-disable >"$dir/wm.log" 2>&1 & ;;
-    mutter) dbus-run-session -- mutter --x11 --sm-disable >"$dir/wm.log" 2>&1 & ;;
+    openbox) setsid openbox --sm-disable >"$dir/wm.log" 2>&1 & ;;
+    mutter) setsid dbus-run-session -- mutter --x11 --sm-disable >"$dir/wm.log" 2>&1 & ;;
     # Without compositing: drawn by the CPU it only slows a loaded machine down.
-    kwin) KWIN_COMPOSE=N dbus-run-session -- kwin_x11 >"$dir/wm.log" 2>&1 & ;;
+    kwin) KWIN_COMPOSE=N setsid dbus-run-session -- kwin_x11 >"$dir/wm.log" 2>&1 & ;;
   esac
   wm_pid=$!
   wm_ready || fail "the window manager did not start: $(tail -n 20 "$dir/wm.log")"
