@@ -43,11 +43,13 @@ for cd in cd cd2; do
   bash "$source/scripts/make-sample-cd.sh" "$work/$cd" >/dev/null 2>&1
   chown -R "$owner:" "$work/$cd"
 done
-# The drives Windows reports as CD drives; Wine reads their type when its server starts.
+# The drives Windows reports as CD drives; Wine reads their type when its server starts, from
+# the prefix's own (64-bit) view of the registry: where the 32-bit Wine is installed, "wine"
+# runs the 32-bit "reg", whose HKLM\Software is another key unless asked for that view.
 cd_drives() {
-  "$run" wine reg delete 'HKLM\Software\Wine\Drives' /f >/dev/null 2>&1
+  "$run" wine reg delete 'HKLM\Software\Wine\Drives' /f /reg:64 >/dev/null 2>&1
   for letter in "$@"; do
-    "$run" wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d cdrom /f >/dev/null 2>&1
+    "$run" wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d cdrom /f /reg:64 >/dev/null 2>&1
   done
   timeout 60 "$run" wineserver -w || "$run" wineserver -k
 }
