@@ -42,9 +42,8 @@ wait_for() {
 # wm_ready: the window manager just started takes windows on: it has framed and shown a probe
 # window of our own. Its check window on the root is not enough: a window manager that has set
 # it may still be starting, and openbox leaves a request that reached it then unread until its
-# next event comes, so a window mapped at that moment stays unshown. While the probe waits, a
-# property of the root window changes now and then to bring that event, as a user's first step
-# would.
+# next event comes, so a window mapped at that moment stays unshown. While the probe waits, each
+# try changes a property of the root window to bring that event, as a user's first step would.
 wm_ready() {
   wait_for _wm_check || return 1
   local probe status=0
